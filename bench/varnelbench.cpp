@@ -8,7 +8,8 @@
 // Every product that both implementations build is checked to come out the
 // same (vectors in the same order, atoms, coatoms).
 //
-// Usage: varnelbench [--quick] [--full] [--case a|b|c|d|e]...
+// Usage: varnelbench [--quick] [--full] [--case a|b|c|d|e]... [--inputs DIR]
+//   --inputs DIR  the benchmark inputs (default: bench/inputs of the source tree)
 //   --quick  smaller inputs, for a smoke run of a minute or so
 //   --full   also the reference generation of (b), and (a) at its full size
 //            (see README.md for the times this takes)
@@ -41,7 +42,8 @@ using Clock = std::chrono::steady_clock;
 
 double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
-const std::string sharedinputs = LT_SHARED_BENCH;
+// The folder of benchmark inputs (--inputs DIR); by default the shipped ones.
+std::string inputs = LT_BENCH_INPUTS;
 
 struct Settings {
     bool quick = false;
@@ -66,6 +68,10 @@ struct TempDir {
 
 std::string readfile(const std::string& name) {
     std::ifstream f(name, std::ios::binary);
+    if (!f) {
+        std::fprintf(stderr, "cannot read %s\n", name.c_str());
+        std::exit(2);
+    }
     std::ostringstream s;
     s << f.rdbuf();
     return s.str();
@@ -321,7 +327,7 @@ void singlecase(const std::string& title, const varnel::Store& st, const varnel:
 // all 45 (|L| = 33,959) with --full, 25 (|L| = 1,995) with --quick.
 void casea(const Settings& s, const std::string& dir) {
     Session in;
-    readinput(in, sharedinputs + "/small7/lattices.txt", sharedinputs + "/small7/assign.txt");
+    readinput(in, inputs + "/small7/lattices.txt", inputs + "/small7/assign.txt");
     const int32_t keep = s.quick ? 25 : s.full ? 45 : 29;
     bool effective[varnel::maxdirfacts + 1] = {};
     for (int32_t i = 1; i <= std::min(keep, in.v.facts.numdirfacts); ++i) effective[i] = true;
@@ -336,7 +342,7 @@ void casea(const Settings& s, const std::string& dir) {
 void caseb(const Settings& s, const std::string& dir) {
     Session in;
     const std::string name = s.quick ? "small6" : "small7";
-    readinput(in, sharedinputs + "/" + name + "/lattices.txt", sharedinputs + "/" + name + "/assign.txt");
+    readinput(in, inputs + "/" + name + "/lattices.txt", inputs + "/" + name + "/assign.txt");
     bool effective[varnel::maxdirfacts + 1] = {};
     for (int32_t i = 1; i <= in.v.facts.numdirfacts; ++i) effective[i] = true;
     singlecase("(b) atom-heavy single product: " + name + ", all factors", in.v.store, in.v.facts, effective,
@@ -394,12 +400,12 @@ void wholerun(WholeRun& w, const std::string& lat, const std::string& asg, const
 void casec(const Settings& s, const std::string& dir) {
     const std::string name = s.quick ? "fn5" : "fm3n5";
     const std::string lat = dir + "/c_lattices.txt", asg = dir + "/c_assign.txt";
-    writefile(lat, readfile(sharedinputs + "/" + name + "/lattices.txt"));
+    writefile(lat, readfile(inputs + "/" + name + "/lattices.txt"));
     std::string constraints =
         "% Never the first two chains together, nor the first and the last pentagon.\r\n"
         "\\if C2 \\with x=0 y=0 z=1 \\ThenNot C2 \\with x=0 y=1 z=0\r\n"
         "\\if N5 \\with x=a y=b z=c \\ThenNot N5 \\with x=c y=b z=a\r\n";
-    writefile(asg, readfile(sharedinputs + "/" + name + "/assign.txt") + constraints);
+    writefile(asg, readfile(inputs + "/" + name + "/assign.txt") + constraints);
     std::printf("\n(c) all-subsets run: %s with two constraint lines\n", name.c_str());
     std::fflush(stdout);
 
@@ -486,8 +492,8 @@ void casec(const Settings& s, const std::string& dir) {
 // through the closure of every product.
 void casee(const Settings& s, const std::string& dir) {
     const std::string lat = dir + "/e_lattices.txt", asg = dir + "/e_assign.txt";
-    writefile(lat, readfile(sharedinputs + "/fn5/lattices.txt"));
-    std::string factors = readfile(sharedinputs + "/fn5/assign.txt");
+    writefile(lat, readfile(inputs + "/fn5/lattices.txt"));
+    std::string factors = readfile(inputs + "/fn5/assign.txt");
     factors = factors.substr(0, factors.rfind("% end"));
     const char* const more[8] = {"a y=b z=b", "b y=a z=a", "c y=b z=b", "b y=c z=c",
                                  "a y=a z=b", "c y=c z=b", "0 y=1 z=a", "b y=0 z=1"};
@@ -599,8 +605,12 @@ int main(int argc, char** argv) {
             chosen += argv[++i];
         } else if (a.rfind("--case=", 0) == 0) {
             chosen += a.substr(7);
+        } else if (a == "--inputs" && i + 1 < argc) {
+            inputs = argv[++i];
+        } else if (a.rfind("--inputs=", 0) == 0) {
+            inputs = a.substr(9);
         } else {
-            std::fprintf(stderr, "usage: varnelbench [--quick] [--full] [--case a|b|c|d|e]...\n");
+            std::fprintf(stderr, "usage: varnelbench [--quick] [--full] [--case a|b|c|d|e]... [--inputs DIR]\n");
             return 2;
         }
     }

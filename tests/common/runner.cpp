@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sstream>
 #include <stdexcept>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,6 +53,7 @@ std::vector<std::string> TempDir::list(const std::string& prefix) const {
 
 std::string readfile(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
+    if (!f) throw std::runtime_error("cannot read test input " + path);
     std::ostringstream s;
     s << f.rdbuf();
     return s.str();

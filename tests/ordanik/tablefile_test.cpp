@@ -121,8 +121,8 @@ std::string numericreport(const std::string& posets) {
 }  // namespace
 
 TEST(OrdanikTableFile, SharedBenchReportsAreReproduced) {
-    const std::filesystem::path bench = LT_SHARED_BENCH;
-    if (!std::filesystem::is_directory(bench)) GTEST_SKIP() << "no shared bench inputs at " << bench;
+    const std::filesystem::path bench = LT_BENCH_INPUTS;
+    ASSERT_TRUE(std::filesystem::is_directory(bench)) << "no benchmark inputs at " << bench;
     int cases = 0;
     for (const auto& entry : std::filesystem::directory_iterator(bench)) {
         auto posets = entry.path() / "posets.txt", lattices = entry.path() / "lattices.txt";

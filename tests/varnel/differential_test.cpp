@@ -1,5 +1,5 @@
 // The fast product workspace against the plain reference: on random
-// products of random lattices, on the shared benchmark inputs and on the
+// products of random lattices, on the benchmark inputs and on the
 // ways the generators can coincide, both must build the same vectors in the
 // same order, take the same least and greatest vectors, find the same atoms
 // and coatoms, and stop with the same message where they stop.
@@ -230,11 +230,11 @@ TEST(Differential, RandomProducts) {
     EXPECT_GT(completed, 1000);
 }
 
-// The lattices and factors of a shared benchmark input, read by the
+// The lattices and factors of a benchmark input, read by the
 // program's own readers.
 struct SharedInput {
     explicit SharedInput(const std::string& name) {
-        const std::string dir = std::string(LT_SHARED_BENCH) + "/" + name + "/";
+        const std::string dir = std::string(LT_BENCH_INPUTS) + "/" + name + "/";
         rig.latfile(lttest::readfile(dir + "lattices.txt"));
         rig.asgfile(lttest::readfile(dir + "assign.txt"));
         error = vtest::outcome([&] { varnel::readassignments(rig.v()); });

@@ -131,10 +131,9 @@ TEST(Pairwise, SameBytesAsTheClosure) {
 // greatest vectors in the order of discovery (found from the first two
 // passes), and the growth marks and block-full stop.
 TEST(Pairwise, PiecesOnALargeProduct) {
-    const std::string bench = LT_SHARED_BENCH;
+    const std::string bench = LT_BENCH_INPUTS;
     const std::string lat = lttest::readfile(bench + "/small7/lattices.txt");
     const std::string asg = lttest::readfile(bench + "/small7/assign.txt");
-    if (lat.empty() || asg.empty()) GTEST_SKIP() << "shared inputs not found";
     std::string first;
     size_t pos = 0;
     for (int n = 0; n < 27;) {

@@ -118,9 +118,8 @@ TEST(Products, OneElementProduct) {
 class ProgressMarks : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string lat = lttest::readfile(std::string(LT_SHARED_BENCH) + "/small7/lattices.txt");
-        std::string asg = lttest::readfile(std::string(LT_SHARED_BENCH) + "/small7/assign.txt");
-        if (lat.empty() || asg.empty()) GTEST_SKIP() << "shared inputs not found";
+        std::string lat = lttest::readfile(std::string(LT_BENCH_INPUTS) + "/small7/lattices.txt");
+        std::string asg = lttest::readfile(std::string(LT_BENCH_INPUTS) + "/small7/assign.txt");
         std::string first;
         size_t pos = 0;
         for (int n = 0; n < 27;) {

@@ -208,10 +208,9 @@ TEST(Subsets, NothingElaborated) {
 // The products of different subsets may be computed on two threads; what
 // is written must not change by a byte.
 TEST(Subsets, SameBytesOnOneAndTwoThreads) {
-    const std::string bench = LT_SHARED_BENCH;
+    const std::string bench = LT_BENCH_INPUTS;
     std::string lat = lttest::readfile(bench + "/fm3n5/lattices.txt");
     std::string asg = lttest::readfile(bench + "/fm3n5/assign.txt");
-    if (lat.empty() || asg.empty()) GTEST_SKIP() << "shared inputs not found";
     // Drop the closing comment and add two constraints between factors.
     asg = asg.substr(0, asg.rfind("% end"));
     size_t a = asg.find("\\lattice=");
