@@ -1,0 +1,7 @@
+#include "latkit/commands.h"
+
+namespace latkit {
+
+void addfree(CLI::App& app) { app.add_subcommand("free", "(not yet available)"); }
+
+}  // namespace latkit

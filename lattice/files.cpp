@@ -1,0 +1,241 @@
+// Reading lattice table files, and writing poset and lattice table files.
+//
+// The table writer hands each lattice to Ordanik's own block writer, so a
+// table file written here is byte for byte the one Ordanik writes for the
+// poset file written here (the date stamps aside).
+#include "lattice/files.h"
+
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "ordanik/driver.h"
+#include "ordanik/stamp.h"
+#include "ordanik/store.h"
+#include "ordanik/writer.h"
+#include "platform/clock.h"
+
+namespace lat {
+
+namespace {
+
+std::string trim(const std::string& s) {
+    size_t a = 0, b = s.size();
+    while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
+    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
+    return s.substr(a, b - a);
+}
+
+bool startswith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// The lines of a text, with LF, CR LF or CR ends.
+std::vector<std::string> splitlines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string cur;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n' || c == '\r') {
+            lines.push_back(cur);
+            cur.clear();
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) lines.push_back(cur);
+    return lines;
+}
+
+struct TableReader {
+    const std::vector<std::string>& lines;
+    const std::string& path;
+    size_t at = 0;
+
+    [[noreturn]] void fail(const std::string& what) const {
+        throw FileError(path + ":" + std::to_string(at) + ": " + what, 1);
+    }
+    bool more() const { return at < lines.size(); }
+    const std::string& next() {
+        if (!more()) fail("the file ends inside a lattice");
+        return lines[at++];
+    }
+    // The comma-separated entries of the lines up to (not including) the
+    // first line that begins with stop after leading blanks.
+    std::vector<std::string> entriesupto(const char* stop) {
+        std::vector<std::string> entries;
+        for (;;) {
+            const std::string& line = next();
+            if (startswith(trim(line), stop)) return entries;
+            std::string cur;
+            for (char c : line) {
+                if (c == ',') {
+                    if (!trim(cur).empty()) entries.push_back(trim(cur));
+                    cur.clear();
+                } else {
+                    cur += c;
+                }
+            }
+            if (!trim(cur).empty()) fail("an entry without its closing comma: \"" + trim(cur) + "\"");
+        }
+    }
+    int number(const std::string& s, int n) const {
+        if (s.empty() || s.size() > 3 || s.find_first_not_of("0123456789") != std::string::npos)
+            fail("\"" + s + "\" is not an element number");
+        const int k = std::stoi(s);
+        if (k < 1 || k > n) fail("element number " + s + " out of range 1.." + std::to_string(n));
+        return k - 1;
+    }
+    // Entries "a<b" (op '<') or "a+b=c".
+    void table(const std::vector<std::string>& entries, char op, int n, std::vector<uint8_t>* out, std::vector<Set>* up) {
+        for (const auto& e : entries) {
+            const size_t o = e.find(op);
+            if (o == std::string::npos) fail("\"" + e + "\" is not an entry of the form j" + op + "k");
+            const int a = number(e.substr(0, o), n);
+            if (up) {
+                (*up)[a] |= bit(number(e.substr(o + 1), n));
+                continue;
+            }
+            const size_t q = e.find('=', o);
+            if (q == std::string::npos) fail("\"" + e + "\" is not an entry of the form j" + op + "k=m");
+            const int b = number(e.substr(o + 1, q - o - 1), n), c = number(e.substr(q + 1), n);
+            (*out)[static_cast<size_t>(a) * n + b] = static_cast<uint8_t>(c + 1);
+        }
+    }
+
+    Lattice lattice(const std::string& head) {
+        Lattice l;
+        l.name = trim(head.substr(7, head.find(',') == std::string::npos ? std::string::npos : head.find(',') - 7));
+        if (l.name.empty()) fail("a lattice without a name");
+        const std::string sizeline = trim(next());
+        if (!startswith(sizeline, "\\size=")) fail("\\size= expected");
+        const std::string sz = trim(sizeline.substr(6));
+        if (sz.empty() || sz.size() > 3 || sz.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoi(sz) < 1 || std::stoi(sz) > maxsize)
+            fail("the size of " + l.name + " is not a number from 1 to " + std::to_string(maxsize));
+        const int n = std::stoi(sz);
+        l.n = n;
+        if (!startswith(trim(next()), "\\elements")) fail("\\elements expected");
+        l.names = entriesupto("\\edges");
+        if (static_cast<int>(l.names.size()) != n)
+            fail(l.name + " lists " + std::to_string(l.names.size()) + " elements, not " + std::to_string(n));
+        for (;;)
+            if (startswith(trim(next()), "\\ordering")) break;
+        l.up.assign(n, 0);
+        table(entriesupto("\\Join table"), '<', n, nullptr, &l.up);
+        std::vector<uint8_t> join(static_cast<size_t>(n) * n, 0), meet(static_cast<size_t>(n) * n, 0);
+        table(entriesupto("\\Meet table"), '+', n, &join, nullptr);
+        table(entriesupto("\\endlattice"), '*', n, &meet, nullptr);
+        for (size_t k = 0; k < join.size(); ++k) {
+            if (join[k] == 0 || meet[k] == 0) fail("the join or meet table of " + l.name + " is incomplete");
+            --join[k];
+            --meet[k];
+        }
+        l.join = std::move(join);
+        l.meet = std::move(meet);
+        if (!consistent(l))
+            fail(l.name + " is not a lattice with its least element first and its greatest last, "
+                          "or its tables are not its joins and meets");
+        return l;
+    }
+};
+
+}  // namespace
+
+std::string readwhole(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) throw FileError("cannot read " + path + ": " + std::strerror(errno), 2);
+    std::ostringstream s;
+    s << f.rdbuf();
+    if (f.bad()) throw FileError("cannot read " + path, 2);
+    return s.str();
+}
+
+std::vector<Lattice> parsetablefile(const std::string& text, const std::string& path) {
+    const auto lines = splitlines(text);
+    TableReader r{lines, path};
+    std::vector<Lattice> ls;
+    while (r.more()) {
+        const std::string& line = r.next();
+        if (startswith(line, "\\Poset=")) ls.push_back(r.lattice(line));
+    }
+    if (ls.empty()) throw FileError(path + ": no lattice (no line beginning \\Poset=)", 1);
+    return ls;
+}
+
+std::vector<Lattice> readtablefile(const std::string& path) { return parsetablefile(readwhole(path), path); }
+
+std::vector<std::string> posetfilelines(const std::vector<Lattice>& ls, const std::vector<std::string>& comments) {
+    std::vector<std::string> out;
+    for (const auto& c : comments) out.push_back("% " + c);
+    if (!comments.empty()) out.emplace_back("%");
+    for (const auto& l : ls) {
+        out.insert(out.end(), {"\\beginposet", "\\name", l.name, "\\size", std::to_string(l.n), "\\elements"});
+        std::string line;
+        for (int a = 0; a < l.n; ++a) {
+            if (a > 0 && a % 20 == 0) out.push_back(line), line.clear();
+            line += (line.empty() ? "" : " ") + l.names[a];
+        }
+        out.push_back(line);
+        out.emplace_back("\\edges");
+        line.clear();
+        int count = 0;
+        for (int a = 0; a < l.n; ++a)
+            for (Set s = l.uppercovers(a); s; s &= s - 1) {
+                if (count > 0 && count % 10 == 0) out.push_back(line), line.clear();
+                line += (line.empty() ? "" : " ") + l.names[a] + "-" + l.names[std::countr_zero(s)];
+                ++count;
+            }
+        out.push_back(line);
+        out.emplace_back("\\endposet");
+        out.emplace_back("");
+    }
+    out.emplace_back("\\enddata");
+    return out;
+}
+
+std::vector<std::string> tablefilelines(const std::vector<Lattice>& ls) {
+    std::vector<std::string> out;
+    out.push_back(std::string("% ") + ordanik::banner);
+    out.push_back(std::string("% ") + ordanik::attribution);
+    out.emplace_back("%");
+    const auto now = platform::localnow();
+    out.push_back(ordanik::stampline(now, " Started (after inputting): "));
+    out.push_back(ordanik::stampline(now, "Terminated: "));
+    out.emplace_back("");
+    auto p = std::make_unique<ordanik::Poset>();
+    for (size_t i = 0; i < ls.size(); ++i) {
+        const Lattice& l = ls[i];
+        *p = ordanik::Poset{};
+        p->n = l.n;
+        p->name = l.name;
+        p->names[0].assign(1, '!');
+        for (int a = 0; a < l.n; ++a) {
+            p->names[a + 1] = l.names[a];
+            for (Set s = l.uppercovers(a); s; s &= s - 1) p->edges[a + 1] |= ordanik::bit(std::countr_zero(s) + 1);
+            for (int b = 0; b < l.n; ++b) {
+                if (l.leq(a, b)) {
+                    p->up[a + 1] |= ordanik::bit(b + 1);
+                    p->down[b + 1] |= ordanik::bit(a + 1);
+                }
+                p->join[a + 1][b + 1] = l.j(a, b) + 1;
+                p->meet[a + 1][b + 1] = l.m(a, b) + 1;
+            }
+        }
+        p->islattice = true;
+        for (auto& line : ordanik::posetblock(*p, static_cast<int>(i) + 1, true)) out.push_back(std::move(line));
+    }
+    return out;
+}
+
+void writelines(const std::string& path, const std::vector<std::string>& lines) {
+    std::ofstream f(path, std::ios::binary);
+    if (!f) throw FileError("cannot write " + path + ": " + std::strerror(errno), 2);
+    for (const auto& l : lines) f << l << "\r\n";
+    f.flush();
+    if (!f) throw FileError("cannot write " + path, 2);
+}
+
+}  // namespace lat
