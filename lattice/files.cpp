@@ -31,7 +31,8 @@ std::string trim(const std::string& s) {
 
 bool startswith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
-// The lines of a text, with LF, CR LF or CR ends.
+}  // namespace
+
 std::vector<std::string> splitlines(const std::string& text) {
     std::vector<std::string> lines;
     std::string cur;
@@ -48,6 +49,8 @@ std::vector<std::string> splitlines(const std::string& text) {
     if (!cur.empty()) lines.push_back(cur);
     return lines;
 }
+
+namespace {
 
 struct TableReader {
     const std::vector<std::string>& lines;

@@ -36,6 +36,10 @@ std::vector<std::string> tablefilelines(const std::vector<Lattice>& ls);
 // Writes lines with CR LF ends; a failure is a FileError with code 2.
 void writelines(const std::string& path, const std::vector<std::string>& lines);
 
+// The lines of a text with LF, CR LF or lone CR ends (no line end needed
+// after the last line).
+std::vector<std::string> splitlines(const std::string& text);
+
 // The whole of a file; a FileError with code 2 when it cannot be read.
 std::string readwhole(const std::string& path);
 

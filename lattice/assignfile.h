@@ -1,0 +1,34 @@
+// Assignment files: the direct factors of a product, each a lattice of a
+// lattice table file with three chosen elements x, y, z, one line
+//     \lattice=NAME \with x=X y=Y z=Z
+// each, then constraint lines "\if ... \ThenNot ...". Lines that begin with
+// "%" and empty lines are comments.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "lattice/lattice.h"
+
+namespace lat {
+
+// A direct factor: lattice number lat of a list, and its three elements.
+struct Factor {
+    int lat = 0;
+    int x = 0, y = 0, z = 0;
+};
+
+struct Assignments {
+    std::vector<Factor> factors;
+    int constraints = 0;  // constraint lines read (and not applied)
+};
+
+// The factors of an assignment file over the lattices ls; a factor line that
+// names no lattice of ls or no element of it is a FileError with code 1.
+Assignments parseassignments(const std::string& text, const std::string& path, const std::vector<Lattice>& ls);
+Assignments readassignments(const std::string& path, const std::vector<Lattice>& ls);
+
+// The factor line of f ("\lattice=NAME \with x=X y=Y z=Z").
+std::string factorline(const std::vector<Lattice>& ls, const Factor& f);
+
+}  // namespace lat
