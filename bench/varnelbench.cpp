@@ -162,7 +162,7 @@ Times runfast(const varnel::Store& st, const varnel::Factors& facts, const bool*
     auto ws = std::make_unique<varnel::Workspace>();
     ws->genthreads = genthreads;
     varnel::Options opts;
-    opts.runopts = "nnini";  // trace lines for the pair count; no reports
+    opts.trace = true;  // trace lines for the pair count; no reports
     varnel::Report rec;
     varnel::Product p{st, facts, opts, *ws, rec};
     std::copy(effective, effective + varnel::maxdirfacts + 1, ws->effective);
@@ -433,7 +433,7 @@ void casec(const Settings& s, const std::string& dir) {
     bool agree = true;
     auto ws = std::make_unique<varnel::Workspace>();
     varnel::Options opts;
-    opts.runopts = "nnnin";
+    opts = varnel::decodeoptions("nnnin");
     varnel::Report rec;
     varnel::Product p{in.v.store, facts, opts, *ws, rec};
     varnelref::Reference r(in.v.store, facts);

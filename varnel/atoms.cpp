@@ -105,7 +105,7 @@ void writefound(Product& p, const std::vector<int32_t>& found, const char* what,
     p.rep.fileline("");
 }
 
-bool reports(const Product& p) { return p.opts.letter(4) == 'n' || p.opts.letter(5) == 'i'; }
+bool reports(const Product& p) { return !p.opts.allsubsets || p.opts.perstep; }
 
 }  // namespace
 

@@ -156,7 +156,7 @@ int varnelmain(Varnel& v) {
         prnttime(v, 1, "     Started");
         readassignments(v);
         selectall(v.facts, v.ws);
-        if (v.opts.letter(4) == 'n')
+        if (!v.opts.allsubsets)
             runsingle(v);
         else
             runsubsets(v);

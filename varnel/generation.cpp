@@ -207,7 +207,7 @@ inline void addelemrow(Product& p, const uint8_t* v, int32_t j, int32_t k) {
     if (ws.slots[s] != 0) return;
     appendrow(p, v, s, h);
     progressmark(p);
-    if (p.opts.letter(3) == 'i')
+    if (p.opts.trace)
         p.rep.fileline(std::to_string(ws.blsize) + "th = " + std::to_string(j) + "th   +or*   " +
                        std::to_string(k) + "th");
 }

@@ -5,16 +5,19 @@
 
 namespace varnel {
 
+Options decodeoptions(const std::string& letters) {
+    auto yes = [&](size_t k) { return k <= letters.size() && letters[k - 1] == 'i'; };
+    Options o;
+    o.trace = yes(3);
+    o.listing = yes(2) || o.trace;
+    o.echo = yes(1) || o.listing;
+    o.allsubsets = yes(4);
+    o.perstep = !o.allsubsets || yes(5);
+    return o;
+}
+
 void readoptions(Varnel& v) {
-    std::string r = v.args.size() < 3 ? std::string("nnnnn") : v.args[2].substr(0, 33);
-    if (r.size() < 4) r.resize(4, ' ');
-    for (int i = 0; i < 4; ++i)
-        if (r[i] != 'i' && r[i] != 'n') r[i] = 'n';
-    if (r.size() < 5) r.resize(5, ' ');
-    if (r[3] == 'n') r[4] = 'i';
-    if (r[2] == 'i') r[1] = 'i';
-    if (r[1] == 'i') r[0] = 'i';
-    v.opts.runopts = r;
+    v.opts = decodeoptions(v.args.size() < 3 ? std::string() : v.args[2]);
     v.opts.progstep = v.args.size() > 3 ? platform::toint32(v.args[3]) : 0;
     v.ws.proginterval = v.opts.progstep;
 }

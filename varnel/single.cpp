@@ -29,8 +29,8 @@ void runsingle(Varnel& v) {
     findcoatoms(p);
     v.rep.fileline("");
     v.rep.conline("");
-    if (v.opts.on(1)) prntinput(v);
-    if (v.opts.on(2)) prntbl(p);
+    if (v.opts.echo) prntinput(v);
+    if (v.opts.listing) prntbl(p);
 }
 
 }  // namespace varnel

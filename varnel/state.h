@@ -29,14 +29,21 @@ struct EndRun {
     int exitcode;
 };
 
-// Run options: letters 1..5 of runopts ('i' yes, 'n' no) and the progress step k.
+// Run options, decoded once from the letters of the third parameter (letter
+// k 'i' for yes), and the progress step k of the fourth.
 struct Options {
-    std::string runopts = "nnnni";
+    bool echo = false;        // 1: the input echo after each product
+    bool listing = false;     // 2: every vector of L after each product
+    bool trace = false;       // 3: a result-file line for every vector as it is found
+    bool allsubsets = false;  // 4: every allowed subset of the factors, not their single product
+    bool perstep = true;      // 5: the atoms and coatoms of every subset (always on in the single run)
     int32_t progstep = 0;
-
-    char letter(int i) const { return i <= static_cast<int>(runopts.size()) ? runopts[i - 1] : ' '; }
-    bool on(int i) const { return letter(i) == 'i'; }
 };
+
+// The options that letters asks for: a letter other than 'i' is a no, and a
+// missing one too, except letter 5 when letter 4 is missing or a no. Letter
+// 3 implies 2, and 2 implies 1.
+Options decodeoptions(const std::string& letters);
 
 // Finite lattices by element index 1..latsize; -1 marks a table entry that
 // the lattice table file did not give.

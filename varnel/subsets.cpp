@@ -59,7 +59,7 @@ void elaborate(Product& p, int32_t step, StepOutcome& out) {
     if (out.allowed) {
         genbl(p);
         out.blsize = ws.blsize;
-        if (p.opts.on(5)) {
+        if (p.opts.perstep) {
             const std::string line = "(Step " + std::to_string(step) + ") |L|=" + std::to_string(ws.blsize) + ". " +
                                      std::to_string(ws.numeffective) + " effective factors: [" +
                                      selection(ws.effective, p.facts.numdirfacts) + "]";
@@ -104,12 +104,12 @@ void account(Varnel& v, Tally& t, const StepOutcome& o) {
     if (o.numcoatoms > 0) addcoatomcount(t.spectra, o.numcoatoms);
     if (o.numcoatoms > t.maxcoatoms) t.maxcoatoms = o.numcoatoms, t.maxcoatomssel = sel();
     addpair(t.spectra, o.numatoms, o.numcoatoms);
-    if (v.opts.on(1)) prntinput(v);
+    if (v.opts.echo) prntinput(v);
 }
 
 void disregard(Varnel& v, Tally& t, const StepOutcome& o) {
     t.disregarded = platform::add32(t.disregarded, 1);
-    if (v.opts.on(5)) {
+    if (v.opts.perstep) {
         v.rep.fileline("");
         v.rep.fileline("");
         v.rep.fileline("(Step " + std::to_string(t.step) + ") Disregarded by constraints.  [" +
@@ -119,7 +119,7 @@ void disregard(Varnel& v, Tally& t, const StepOutcome& o) {
 
 // Steps 7 and 8: the empty line and the step progress line.
 void closestep(Varnel& v, const Tally& t, int32_t proginterval, int32_t numsubsets) {
-    if (v.opts.on(5)) v.rep.fileline("");
+    if (v.opts.perstep) v.rep.fileline("");
     if (proginterval > 0 && t.step % proginterval == 0)
         v.rep.indentconline(std::to_string(t.step) + "th product out of " + std::to_string(numsubsets));
 }
@@ -135,7 +135,7 @@ void runsequential(Varnel& v, Tally& t, int32_t numsubsets) {
         if (o.allowed) {
             t.elaborated = platform::add32(t.elaborated, 1);
             account(v, t, o);
-            if (v.opts.on(2)) prntbl(p);
+            if (v.opts.listing) prntbl(p);
         } else {
             disregard(v, t, o);
         }
@@ -182,7 +182,7 @@ void runparallel(Varnel& v, Tally& t, int32_t numsubsets, int threads) {
                 p.cancel = &quit;
                 try {
                     elaborate(p, static_cast<int32_t>(s), *o);
-                    if (o->allowed && v.opts.on(2)) {
+                    if (o->allowed && v.opts.listing) {
                         Product q{v.store, v.facts, v.opts, *ws, o->second};
                         prntbl(q);
                     }
@@ -455,7 +455,7 @@ void runsubsets(Varnel& v) {
 
     const int threads = v.threadcount();
     v.ws.genthreads = threads;
-    if (v.pairwise && !v.opts.on(2) && !v.opts.on(3) && !v.opts.on(5) && pairwiseapplies(v.store, v.facts))
+    if (v.pairwise && !v.opts.listing && !v.opts.trace && !v.opts.perstep && pairwiseapplies(v.store, v.facts))
         runpairwise(v, t, numsubsets);
     else if (threads >= 2 && n >= 2)
         runparallel(v, t, numsubsets, threads);

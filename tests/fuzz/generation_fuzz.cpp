@@ -101,7 +101,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     varnel::Options opts;
     const uint32_t letters = in.next();
-    for (int i = 0; i < 5; ++i) opts.runopts[i] = (letters >> i) & 1 ? 'i' : 'n';
+    opts.echo = letters & 1;
+    opts.listing = letters >> 1 & 1;
+    opts.trace = letters >> 2 & 1;
+    opts.allsubsets = letters >> 3 & 1;
+    opts.perstep = letters >> 4 & 1;
     opts.progstep = progsteps[in.below(sizeof progsteps / sizeof progsteps[0])];
 
     varnel::Report rep;
@@ -111,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         varnel::genbl(p);
         varnel::findatoms(p);
         varnel::findcoatoms(p);
-        if (opts.on(2)) varnel::prntbl(p);
+        if (opts.listing) varnel::prntbl(p);
     } catch (const varnel::ErrorStop&) {
     } catch (const platform::AbnormalEnd&) {
     }

@@ -1,5 +1,6 @@
-// Run options: parameter 3 decoded into the five option letters, parameter 4
-// into the progress step.
+// Run options: parameter 3 decoded into the five option flags (echo,
+// listing, trace, all subsets, per-step information), parameter 4 into the
+// progress step.
 #include <gtest/gtest.h>
 
 #include "harness.h"
@@ -8,8 +9,8 @@ namespace {
 
 struct OptionCase {
     std::vector<std::string> args;  // parameters 1..
-    const char* letters;            // letters 1 to 4 after decoding
-    bool fifth;                     // letter 5 on
+    const char* letters;            // flags 1 to 4 after decoding, as letters
+    bool fifth;                     // flag 5 (per-step information) on
 };
 
 TEST(ReadOptions, DecodesTheLettersAsATable) {
@@ -38,11 +39,12 @@ TEST(ReadOptions, DecodesTheLettersAsATable) {
         auto& v = rig.v();
         v.args = c.args;
         varnel::readoptions(v);
+        const varnel::Options& o = v.opts;
         std::string letters;
-        for (int i = 1; i <= 4; ++i) letters += v.opts.letter(i);
+        for (bool on : {o.echo, o.listing, o.trace, o.allsubsets}) letters += on ? 'i' : 'n';
         const std::string what = c.args.size() > 2 ? c.args[2] : "(none)";
         EXPECT_EQ(letters, c.letters) << what;
-        EXPECT_EQ(v.opts.on(5), c.fifth) << what;
+        EXPECT_EQ(o.perstep, c.fifth) << what;
         EXPECT_EQ(v.opts.progstep, 0) << what;
         EXPECT_EQ(v.ws.proginterval, 0) << what;
     }

@@ -148,7 +148,7 @@ TEST(Pairwise, PiecesOnALargeProduct) {
             for (vtest::Rig* r : {&closure, &counting}) {
                 r->latfile(lat);
                 r->asgfile(first + "% end\r\n");
-                r->v().opts.runopts = "nnnin";
+                r->v().opts = varnel::decodeoptions("nnnin");
                 r->v().opts.progstep = step;
                 r->v().ws.capacity = capacity;
                 ASSERT_EQ(vtest::outcome([&] { varnel::readassignments(r->v()); }), "");
@@ -198,7 +198,7 @@ TEST(Pairwise, CountsOfEverySubset) {
         rig.asgfile(c.factors);
         rig.openresult();
         varnel::Varnel& v = rig.v();
-        v.opts.runopts = "nnnin";
+        v.opts = varnel::decodeoptions("nnnin");
         ASSERT_EQ(vtest::outcome([&] { varnel::readassignments(v); }), "");
         if (!varnel::pairwiseapplies(v.store, v.facts)) continue;
         varnel::Pairwise pw;

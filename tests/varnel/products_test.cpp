@@ -134,7 +134,7 @@ protected:
     }
     std::string run(int32_t step) {
         varnel::Varnel& v = rig.v();
-        v.opts.runopts = "nnnni";
+        v.opts = varnel::decodeoptions("nnnni");
         v.opts.progstep = step;
         EXPECT_EQ(vtest::outcome([&] { varnel::readassignments(v); }), "");
         varnel::selectall(v.facts, v.ws);
