@@ -105,6 +105,7 @@ void readinput(Session& s, const std::string& latfile, const std::string& asgfil
         std::exit(2);
     }
     try {
+        varnel::readlattices(s.v);
         varnel::readassignments(s.v);
     } catch (const varnel::ErrorStop& e) {
         std::fprintf(stderr, "%s: %s\n", asgfile.c_str(), e.message.c_str());

@@ -149,8 +149,6 @@ void readconstraints(Varnel& v) {
 }
 
 void readassignments(Varnel& v) {
-    while (readlattice(v)) {
-    }
     platform::InFile& f = v.files.asgfile;
     bool first = true;
     bool constraints = false;

@@ -154,6 +154,7 @@ int varnelmain(Varnel& v) {
         setup(v);
         recordtime(v, 1);
         prnttime(v, 1, "     Started");
+        readlattices(v);
         readassignments(v);
         selectall(v.facts, v.ws);
         if (!v.opts.allsubsets)

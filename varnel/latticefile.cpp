@@ -138,6 +138,11 @@ bool readlattice(Varnel& v) {
     return true;
 }
 
+void readlattices(Varnel& v) {
+    while (readlattice(v)) {
+    }
+}
+
 const std::string& Store::elemname(int32_t l, int32_t e) const {
     static const std::string none = "!";
     if (l < 1 || l > maxlats || e < 1 || e > latsize[l]) return none;

@@ -47,13 +47,16 @@ std::string elapsedline(const platform::Stamp& a, const platform::Stamp& b);
 void prnttime(Varnel& v, int i, const std::string& label);
 void prntelapsed(Varnel& v);
 
-// Lattice table file (latticefile.cpp).
+// Lattice table file (latticefile.cpp): one lattice block into the next
+// slot of the store (false at the end of the file), or all of them.
 bool readlattice(Varnel& v);
+void readlattices(Varnel& v);
 void checkeof(Varnel& v, int which);
 void trimleadblanks(std::string& s);
 void trimtrailblanks(std::string& s);
 
-// Assignment file (assignments.cpp).
+// Assignment file (assignments.cpp): the factors and constraints, with the
+// lattices of the store to refer to.
 void readassignments(Varnel& v);
 std::string nextdataline(Varnel& v);
 void readconstraints(Varnel& v);

@@ -78,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     v->files.asgfilename = "asg.txt";
     if (!v->files.latfile.open(latpath) || !v->files.asgfile.open(asgpath)) std::abort();
     try {
+        varnel::readlattices(*v);
         varnel::readassignments(*v);
         varnel::prntinput(*v);
     } catch (const varnel::ErrorStop&) {

@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     v->files.latfilename = "lat.txt";
     if (!v->files.latfile.open(path)) std::abort();
     try {
-        while (varnel::readlattice(*v)) {
-        }
+        varnel::readlattices(*v);
     } catch (const varnel::ErrorStop&) {
         return 0;
     } catch (const platform::AbnormalEnd&) {

@@ -25,7 +25,7 @@ struct Read {
         rig.latfile(lats());
         rig.asgfile(asg);
         rig.openresult();
-        message = vtest::outcome([&] { varnel::readassignments(rig.v()); });
+        message = vtest::outcome([&] { varnel::readlattices(rig.v()); varnel::readassignments(rig.v()); });
     }
     const varnel::Factors& facts() { return rig.v().facts; }
 };
@@ -213,6 +213,7 @@ TEST(Assignments, DamagedFilesEndCleanly) {
         rig.asgfile(asg);
         rig.openresult();
         try {
+            varnel::readlattices(v);
             varnel::readassignments(v);
         } catch (const varnel::ErrorStop&) {
         } catch (...) {

@@ -237,7 +237,7 @@ struct SharedInput {
         const std::string dir = std::string(LT_BENCH_INPUTS) + "/" + name + "/";
         rig.latfile(lttest::readfile(dir + "lattices.txt"));
         rig.asgfile(lttest::readfile(dir + "assign.txt"));
-        error = vtest::outcome([&] { varnel::readassignments(rig.v()); });
+        error = vtest::outcome([&] { varnel::readlattices(rig.v()); varnel::readassignments(rig.v()); });
     }
     vtest::Rig rig;
     std::string error;

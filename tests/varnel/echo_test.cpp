@@ -66,7 +66,7 @@ TEST(Echo, AssignmentsConstraintsAndInputOfTwoFactors) {
     rig.asgfile(assignments);
     rig.openresult();
     auto& v = rig.v();
-    ASSERT_EQ(vtest::outcome([&] { varnel::readassignments(v); }), "");
+    ASSERT_EQ(vtest::outcome([&] { varnel::readlattices(v); varnel::readassignments(v); }), "");
     varnel::prntinput(v);
     EXPECT_EQ(rig.result(), lttest::crlf(assignmentsecho + inputecho));
     EXPECT_EQ(rig.console(), "");
@@ -78,7 +78,7 @@ TEST(Echo, NoFactors) {
     rig.asgfile("");
     rig.openresult();
     auto& v = rig.v();
-    ASSERT_EQ(vtest::outcome([&] { varnel::readassignments(v); }), "");
+    ASSERT_EQ(vtest::outcome([&] { varnel::readlattices(v); varnel::readassignments(v); }), "");
     varnel::prntinput(v);
     EXPECT_EQ(rig.result(), lttest::crlf("\n"
                                          "--->  The assingments are the following <----\n"
@@ -101,7 +101,7 @@ TEST(Echo, OneLatticeUnderTwoFactors) {
                 "\\lattice=C2 \\with x=1 y=0 z=0\n");
     rig.openresult();
     auto& v = rig.v();
-    ASSERT_EQ(vtest::outcome([&] { varnel::readassignments(v); }), "");
+    ASSERT_EQ(vtest::outcome([&] { varnel::readlattices(v); varnel::readassignments(v); }), "");
     rig.result();
     rig.openresult();
     varnel::prntinput(v);

@@ -92,10 +92,7 @@ inline std::string outcome(const std::function<void()>& f) {
 
 // Reads every lattice of the lattice table file; gives the outcome.
 inline std::string readalllattices(varnel::Varnel& v) {
-    return outcome([&] {
-        while (varnel::readlattice(v)) {
-        }
-    });
+    return outcome([&] { varnel::readlattices(v); });
 }
 
 // A list of entries, perline to a line, each line beginning with its blank.

@@ -88,6 +88,7 @@ Written runcase(const RunCase& c, bool pairwise) {
     v.ws.capacity = c.capacity;
     Written w;
     w.stop = vtest::outcome([&] {
+        varnel::readlattices(v);
         varnel::readassignments(v);
         varnel::selectall(v.facts, v.ws);
         varnel::runsubsets(v);
@@ -151,7 +152,7 @@ TEST(Pairwise, PiecesOnALargeProduct) {
                 r->v().opts = varnel::decodeoptions("nnnin");
                 r->v().opts.progstep = step;
                 r->v().ws.capacity = capacity;
-                ASSERT_EQ(vtest::outcome([&] { varnel::readassignments(r->v()); }), "");
+                ASSERT_EQ(vtest::outcome([&] { varnel::readlattices(r->v()); varnel::readassignments(r->v()); }), "");
                 varnel::selectall(r->v().facts, r->v().ws);
             }
             varnel::Varnel& c = closure.v();
@@ -199,7 +200,7 @@ TEST(Pairwise, CountsOfEverySubset) {
         rig.openresult();
         varnel::Varnel& v = rig.v();
         v.opts = varnel::decodeoptions("nnnin");
-        ASSERT_EQ(vtest::outcome([&] { varnel::readassignments(v); }), "");
+        ASSERT_EQ(vtest::outcome([&] { varnel::readlattices(v); varnel::readassignments(v); }), "");
         if (!varnel::pairwiseapplies(v.store, v.facts)) continue;
         varnel::Pairwise pw;
         varnel::preparepairwise(v.store, v.facts, pw);

@@ -136,7 +136,7 @@ protected:
         varnel::Varnel& v = rig.v();
         v.opts = varnel::decodeoptions("nnnni");
         v.opts.progstep = step;
-        EXPECT_EQ(vtest::outcome([&] { varnel::readassignments(v); }), "");
+        EXPECT_EQ(vtest::outcome([&] { varnel::readlattices(v); varnel::readassignments(v); }), "");
         varnel::selectall(v.facts, v.ws);
         EXPECT_EQ(vtest::outcome([&] { varnel::runsingle(v); }), "");
         EXPECT_EQ(v.ws.blsize, 5272);
@@ -241,7 +241,7 @@ TEST(Products, Stops) {
         rig.openresult();
         varnel::Varnel& v = rig.v();
         v.ws.capacity = c.capacity;
-        ASSERT_EQ(vtest::outcome([&] { varnel::readassignments(v); }), "") << c.message;
+        ASSERT_EQ(vtest::outcome([&] { varnel::readlattices(v); varnel::readassignments(v); }), "") << c.message;
         varnel::selectall(v.facts, v.ws);
         EXPECT_EQ(vtest::outcome([&] { varnel::runsingle(v); }), c.message);
     }

@@ -169,6 +169,7 @@ std::pair<std::string, std::string> subsetsrun(const std::string& lat, const std
     varnel::readoptions(v);
     v.threads = threads;
     std::string out = vtest::outcome([&] {
+        varnel::readlattices(v);
         varnel::readassignments(v);
         varnel::selectall(v.facts, v.ws);
         varnel::runsubsets(v);
