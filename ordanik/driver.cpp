@@ -16,6 +16,7 @@
 #include "ordanik/stamp.h"
 #include "ordanik/store.h"
 #include "ordanik/writer.h"
+#include "platform/prompt.h"
 
 namespace ordanik {
 
@@ -41,30 +42,10 @@ static const char* const helplines[] = {
 
 namespace {
 
-// How the set-up ends early without an error stop.
-struct EarlyEnd {
-    int exitcode;
-};
-
-void openinput(RunState& run, const std::string& given) {
-    if (!given.empty() && run.in.open(given)) return;
-    for (;;) {
-        run.con.write("Enter the name of input file or enter \"help\" (without quotion marks): ");
-        auto answer = run.con.readline();
-        if (!answer) {
-            run.con.writeline("No file name was given.");
-            throw EarlyEnd{1};
-        }
-        if (*answer == "help") {
-            for (const char* line : helplines) run.con.writeline(line);
-            run.con.writeline("   Hit the <enter> key twice to abandon.");
-            run.con.pause(2);
-            throw EarlyEnd{0};
-        }
-        if (answer->empty()) continue;
-        if (run.in.open(*answer)) return;
-        run.con.writeline("This file does not exist!\a");
-    }
+void showhelp(platform::Console& con) {
+    for (const char* line : helplines) con.writeline(line);
+    con.writeline("   Hit the <enter> key twice to abandon.");
+    con.pause(2);
 }
 
 void setup(RunState& run, const std::vector<std::string>& args) {
@@ -72,8 +53,10 @@ void setup(RunState& run, const std::vector<std::string>& args) {
     run.con.writeline(attribution);
     run.con.writeline("");
     run.numeric = args.size() >= 2 && (args[1] == "n" || args[1] == "N");
-    openinput(run, args.empty() ? "" : args[0]);
-    const std::string& input = run.in.name();
+    std::string input = args.empty() ? std::string() : args[0];
+    platform::openinput(run.con, run.in, input,
+                        "Enter the name of input file or enter \"help\" (without quotion marks): ",
+                        [&] { showhelp(run.con); });
     run.con.writeline(input + " has been opened.");
     auto name = reportname(input, platform::nametaken);
     if (!name) errorstop("Error: delete some of the " + input + "_r? files!");
@@ -81,18 +64,6 @@ void setup(RunState& run, const std::vector<std::string>& args) {
     run.report.line(std::string("% ") + banner);
     run.report.line(std::string("% ") + attribution);
     run.report.line("%");
-}
-
-void errorlines(RunState& run, const std::string& message) {
-    run.con.writeline("\a");
-    run.con.writeline("Error in data; possibly/appeared at: ");
-    run.con.writeline(message);
-    if (run.report.isopen()) {
-        run.report.line("Error in data; possibly/appeared at: ");
-        run.report.line(message);
-    }
-    run.con.writeline("  Press <enter> to quit");
-    run.con.pause(1);
 }
 
 }  // namespace
@@ -109,10 +80,10 @@ int run(const std::vector<std::string>& args, platform::Console& con) {
         while (!run.in.ateof() && more) more = readoneposet(run, store);
         examine(run, store);
         writeresults(run, store);
-    } catch (const EarlyEnd& e) {
+    } catch (const platform::EndRun& e) {
         return e.exitcode;
     } catch (const ErrorStop& e) {
-        errorlines(run, e.message);
+        platform::showerrorstop(run.con, run.report, e.message);
         run.report.close();
         return 1;
     }

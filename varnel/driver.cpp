@@ -1,7 +1,6 @@
 // varnel's frame: set-up (title, parameters, file prompts with the help
 // screen, the result file and its header), the main sequence, the error stop
 // and the closing step.
-#include <optional>
 #include <string>
 
 #include "varnel.h"
@@ -57,7 +56,7 @@ const char* const helptext[41] = {
     "                                The program is as is, nothing is guaranteed!",
 };
 
-[[noreturn]] void prnthelp(Varnel& v) {
+void prnthelp(Varnel& v) {
     v.con.writeline("");
     for (int i = 0; i < 41; ++i) {
         v.con.writeline(helptext[i]);
@@ -68,31 +67,13 @@ const char* const helptext[41] = {
     }
     v.con.writeline("                     Hit the <enter> key twice to abandon.");
     v.con.pause(2);
-    throw EndRun{0};
 }
 
-// Opens file, asking on the console until a name opens; "help" shows the
-// help screen. A prompt at the end of the console input ends the run.
 void openinput(Varnel& v, platform::InFile& file, std::string& name, const char* prompt) {
-    if (file.open(name)) return;
-    for (;;) {
-        v.con.write(prompt);
-        std::optional<std::string> answer = v.con.readline();
-        if (!answer) {
-            v.con.writeline("No file name was given.");
-            throw EndRun{1};
-        }
-        if (*answer == "help") prnthelp(v);
-        if (answer->empty()) continue;
-        name = *answer;
-        if (file.open(name)) return;
-        v.con.writeline("This file does not exist!\a");
-    }
+    platform::openinput(v.con, file, name, prompt, [&] { prnthelp(v); });
 }
 
 }  // namespace
-
-void errorstop(const std::string& message) { throw ErrorStop{message}; }
 
 void initrun(Varnel& v) {
     v.store.numlats = 0;
@@ -124,16 +105,7 @@ void setup(Varnel& v) {
 }
 
 void showerrorstop(Varnel& v, const std::string& message) {
-    const std::string m = message.substr(0, 255);
-    v.con.writeline("\a");
-    v.con.writeline("Error in data; possibly/appeared at: ");
-    v.con.writeline(m);
-    if (v.files.result.isopen()) {
-        v.files.result.line("Error in data; possibly/appeared at: ");
-        v.files.result.line(m);
-    }
-    v.con.writeline("  Press <enter> to quit");
-    v.con.pause(1);
+    platform::showerrorstop(v.con, v.files.result, message);
     v.files.latfile.close();
     v.files.asgfile.close();
     v.files.result.close();

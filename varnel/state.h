@@ -9,6 +9,8 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/errorstop.h"
+#include "platform/prompt.h"
 #include "platform/textfile.h"
 
 namespace varnel {
@@ -18,16 +20,11 @@ constexpr int32_t maxlatsize = 20;   // elements of one lattice
 constexpr int32_t maxdirfacts = 50;  // direct factors
 constexpr int32_t maxconstraints = 50;
 
-// A data error: ends the run through the error stop with this message.
-struct ErrorStop {
-    std::string message;
-};
-[[noreturn]] void errorstop(const std::string& message);
-
-// An orderly end of the run with an exit code (help screen, no file name).
-struct EndRun {
-    int exitcode;
-};
+// Every data error ends the run through the error stop; the help screen and
+// a prompt at the end of the console input end it early.
+using platform::EndRun;
+using platform::ErrorStop;
+using platform::errorstop;
 
 // Run options, decoded once from the letters of the third parameter (letter
 // k 'i' for yes), and the progress step k of the fourth.
