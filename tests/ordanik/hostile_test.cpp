@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "common/expect.h"
+#include "common/hostile.h"
 
 #include <regex>
 #include <sys/stat.h>
@@ -17,9 +18,11 @@
 
 using lttest::crlf;
 using lttest::endswith;
+using lttest::linecuts;
 using lttest::replaced;
 using lttest::maskclock;
 using lttest::RunResult;
+using lttest::withlineends;
 
 namespace {
 
@@ -50,31 +53,10 @@ void expectconversion(const Outcome& o, const std::string& text, const std::stri
     lttest::expectconversion(o.r, text, what);
 }
 
-// Any orderly end: the normal end with its closing line, the error stop with
-// the same message on the console and in the written file, or the conversion
-// failure.
+// Any orderly end; the normal end closes the console.
 void expectorderly(const Outcome& o, const std::string& what) {
-    ASSERT_EQ(o.r.signal, 0) << what;
-    if (o.r.exitcode == 0) {
-        EXPECT_TRUE(endswith(o.r.out, "Thank you for using this program.   Hit <enter> twice to abandon!\n")) << what;
-        return;
-    }
-    lttest::expectorderlyfailure(o.r, o.report, what);
-}
-
-// text with every line end (LF, CR LF or CR) replaced by the next of ends, in turn.
-std::string withlineends(const std::string& text, const std::vector<std::string>& ends) {
-    std::string out;
-    size_t k = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            out += ends[k++ % ends.size()];
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
+    lttest::expectorderly(o.r, o.report, o.r.out,
+                          "Thank you for using this program.   Hit <enter> twice to abandon!\n", what);
 }
 
 TEST(OrdanikHostile, LongLinesAreReadWhole) {
@@ -164,9 +146,7 @@ TEST(OrdanikHostile, BinaryGarbage) {
 
 TEST(OrdanikHostile, FileCutOffAfterAnyLine) {
     for (bool numeric : {false, true})
-        for (size_t i = 0; i <= m3n5.size(); ++i)
-            if (i == 0 || m3n5[i - 1] == '\n')
-                expectorderly(go(m3n5.substr(0, i), numeric), "cut after " + std::to_string(i));
+        for (const auto& cut : linecuts(m3n5)) expectorderly(go(cut, numeric), "cut after " + std::to_string(cut.size()));
 }
 
 TEST(OrdanikHostile, ReportFileThatCannotBeCreated) {

@@ -8,14 +8,15 @@
 #include <gtest/gtest.h>
 
 #include "common/expect.h"
-
-
+#include "common/hostile.h"
 #include "harness.h"
 
 using lttest::crlf;
 using lttest::endswith;
+using lttest::linecuts;
 using lttest::replaced;
 using lttest::RunResult;
+using lttest::withlineends;
 
 namespace {
 
@@ -54,39 +55,9 @@ void expectconversion(const Outcome& o, const std::string& text, const std::stri
     lttest::expectconversion(o.r, text, what);
 }
 
-// Any orderly end: the normal end with its closing line, the error stop with
-// the same message on the console and in the written file, or the conversion
-// failure.
+// Any orderly end; the normal end closes the result file.
 void expectorderly(const Outcome& o, const std::string& what) {
-    ASSERT_EQ(o.r.signal, 0) << what;
-    if (o.r.exitcode == 0) {
-        EXPECT_TRUE(endswith(o.result, crlf("Thank you for using this program!\n"))) << what;
-        return;
-    }
-    lttest::expectorderlyfailure(o.r, o.result, what);
-}
-
-// text with every line end (LF, CR LF or CR) replaced by the next of ends, in turn.
-std::string withlineends(const std::string& text, const std::vector<std::string>& ends) {
-    std::string out;
-    size_t k = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            out += ends[k++ % ends.size()];
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-// Every prefix of text that ends at a line end, the empty one included.
-std::vector<std::string> linecuts(const std::string& text) {
-    std::vector<std::string> cuts{""};
-    for (size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '\n') cuts.push_back(text.substr(0, i + 1));
-    return cuts;
+    lttest::expectorderly(o.r, o.result, o.result, crlf("Thank you for using this program!\n"), what);
 }
 
 TEST(Hostile, BaseRun) {
