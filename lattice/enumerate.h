@@ -1,0 +1,64 @@
+// Every finite lattice with a given number of elements, each exactly once up
+// to isomorphism, in latkit's fixed order.
+//
+// latkit's order of the lattices with n elements (L<n>_1, L<n>_2, ...):
+// L1_1 is the one-element lattice, L2_1 the two-element chain. For n >= 3 the
+// lattices of n elements are the children of those of n - 1 elements, taken
+// parent by parent in the parent's order; the children of one parent come in
+// increasing order of the up-set U of the new atom's upper covers, read as a
+// binary number with bit e for element e of the parent's canonical copy. A
+// lattice is the child of exactly one parent (see enumerate.cpp); when
+// several up-sets of one parent give it, the first one counts. Every lattice
+// is stored as its canonical copy (canon.h), with elements 0, a, b, ..., 1.
+// The order is the same in every run and on any number of threads.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lattice/lattice.h"
+
+namespace lat {
+
+// The enumeration keeps an element set of a lattice in 32 bits.
+constexpr int maxenumerate = 32;
+
+// Where the work on one size stands: parents done of all, lattices found so far.
+struct EnumProgress {
+    int level = 0;
+    uint64_t parentsdone = 0, parentstotal = 0, found = 0;
+    bool done = false;  // the last report of the level
+};
+using ProgressFn = std::function<void(const EnumProgress&)>;
+
+// All lattices of n elements in latkit's order, as the up-rows of their
+// canonical copies (n rows each), or only their number.
+struct Level {
+    int n = 0;
+    uint64_t count = 0;
+    bool stored = false;
+    std::vector<uint32_t> rows;
+    // Lattice i (from 0), named L<n>_<i+1>, elements 0, a, b, ..., 1.
+    Lattice lattice(uint64_t i) const;
+};
+
+// Calls each(level) for n = 1, 2, ..., maxn in turn. Only two levels are kept
+// at a time; level maxn is only counted unless storelast. threads >= 1;
+// progress, when given, is called from the calling thread a few times a
+// second while a level is computed, and once at its end.
+void enumeratelevels(int maxn, int threads, bool storelast, const std::function<void(const Level&)>& each,
+                     const ProgressFn& progress = {});
+
+// Every lattice of n elements, named, in latkit's order.
+std::vector<Lattice> alllattices(int n, int threads = 2);
+
+// The numbers of lattices of 1, 2, ..., maxn elements.
+std::vector<uint64_t> countlattices(int maxn, int threads = 2, const ProgressFn& progress = {});
+
+// The i such that l is isomorphic to L<n>_i. The catalogue of n elements is
+// computed on first use and kept (meant for n up to about 10).
+int catalogueindex(const Lattice& l);
+
+}  // namespace lat

@@ -1,0 +1,74 @@
+// The enumeration of all lattices: the known numbers, every member a
+// lattice, no two members isomorphic, the same order on one and two threads,
+// and the catalogue index.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "lattice/canon.h"
+#include "lattice/enumerate.h"
+
+namespace {
+
+TEST(Enumerate, CountsAgreeWithTheKnownNumbers) {
+    const std::vector<uint64_t> known = {1, 1, 1, 2, 5, 15, 53, 222, 1078};
+    EXPECT_EQ(lat::countlattices(9, 2), known);
+    EXPECT_EQ(lat::countlattices(9, 1), known);
+}
+
+TEST(Enumerate, MembersAreLatticesInCanonicalFormAndPairwiseNonIsomorphic) {
+    for (int n = 1; n <= 8; ++n) {
+        const auto ls = lat::alllattices(n, 2);
+        std::set<std::string> keys;
+        for (size_t i = 0; i < ls.size(); ++i) {
+            const auto& l = ls[i];
+            SCOPED_TRACE(l.name);
+            EXPECT_EQ(l.name, "L" + std::to_string(n) + "_" + std::to_string(i + 1));
+            EXPECT_EQ(l.names, lat::standardnames(n));
+            ASSERT_TRUE(lat::consistent(l));
+            // Stored as its own canonical copy.
+            EXPECT_EQ(lat::canonicalcopy(l).up, l.up);
+            EXPECT_TRUE(keys.insert(lat::canonicalkey(l)).second);
+        }
+    }
+}
+
+TEST(Enumerate, OrderIsTheSameOnAnyNumberOfThreads) {
+    std::vector<std::vector<lat::Set>> one, three;
+    for (const auto& l : lat::alllattices(8, 1)) one.push_back(l.up);
+    for (const auto& l : lat::alllattices(8, 3)) three.push_back(l.up);
+    EXPECT_EQ(one, three);
+}
+
+TEST(Enumerate, FirstMembersFollowTheDocumentedOrder) {
+    // Sizes 1 to 3 are chains; of 4 elements the chain (its new atom below
+    // an up-set {c, 1}, 2 elements) comes after the square (2 atoms? no:
+    // children of the 3-chain 0 < a < 1 by up-set: {1} gives 2^2, {a, 1}
+    // gives the 4-chain).
+    const auto four = lat::alllattices(4, 1);
+    ASSERT_EQ(four.size(), 2u);
+    EXPECT_EQ(four[0].atoms(), 0b0110u);  // 0, a, b, 1 with a, b atoms
+    EXPECT_EQ(std::popcount(four[1].atoms()), 1);
+    const auto one = lat::alllattices(1, 1);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].names, std::vector<std::string>{"0"});
+}
+
+TEST(Enumerate, CatalogueIndexFindsEveryMemberOfARelabelledCatalogue) {
+    const auto ls = lat::alllattices(6, 2);
+    for (size_t i = 0; i < ls.size(); ++i) {
+        // Reverse the inner elements: a different numbering, the same lattice.
+        const auto& l = ls[i];
+        std::vector<int> to(l.n);
+        for (int e = 0; e < l.n; ++e) to[e] = (e == 0 || e == l.n - 1) ? e : l.n - 1 - e;
+        std::vector<lat::Set> up(l.n, 0);
+        for (int a = 0; a < l.n; ++a)
+            for (int b = 0; b < l.n; ++b)
+                if (l.leq(a, b)) up[to[a]] |= lat::bit(to[b]);
+        lat::Lattice r;
+        ASSERT_TRUE(lat::fromorder(up, r));
+        EXPECT_EQ(lat::catalogueindex(r), static_cast<int>(i) + 1);
+    }
+}
+
+}  // namespace
