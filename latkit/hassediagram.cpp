@@ -1,0 +1,208 @@
+// Hasse diagrams through the Graphviz library (cgraph builds the graph, gvc
+// lays it out with the "dot" layered layout and renders it).
+//
+// A Hasse diagram is the graph of the covering pairs of a finite poset, each
+// pair an edge from the lower to the upper element, without arrowheads. The
+// dot layout puts the tail of every edge on a lower layer than its head when
+// the rank direction is bottom to top (rankdir=BT), so every element is
+// drawn below the elements that cover it, and the least element of a lattice
+// at the bottom. Several posets become several clusters of one graph; the
+// layout packs the clusters side by side, each framed with its title.
+//
+// Graphviz reports problems through its own error channel (and would write
+// them to standard error); they are collected here instead and the last one
+// goes into the Failure. Rendering goes to memory and the file is written
+// here, so that a file that cannot be created is our own message and exit
+// code rather than Graphviz's.
+#include "latkit/hassediagram.h"
+
+#include <graphviz/cgraph.h>
+#include <graphviz/gvc.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+#include "latkit/commands.h"
+
+namespace latkit {
+
+namespace {
+
+std::string graphvizmessages;
+
+int collect(char* text) {
+    graphvizmessages += text;
+    return 0;
+}
+
+// Graphviz reads labels as UTF-8; the element names of the poset files are
+// bytes of the Windows-1252 code page (the section sign A7 is the one byte
+// above 127 they may hold), so bytes above 127 are written as the Latin-1
+// characters of the same number. A backslash is doubled, since Graphviz
+// reads "\n", "\N" and the like in labels as escapes.
+std::string labeltext(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (c >= 0x80) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+void set(void* obj, const char* name, const std::string& value) {
+    agsafeset(obj, const_cast<char*>(name), const_cast<char*>(value.c_str()), const_cast<char*>(""));
+}
+
+const char* const generatorcolour = "#f6b26b";  // orange
+const char* const extremecolour = "#9fc5e8";    // light blue
+
+struct GraphCloser {
+    void operator()(Agraph_t* g) const { agclose(g); }
+};
+
+std::unique_ptr<Agraph_t, GraphCloser> build(const std::vector<Diagram>& diagrams, const std::string& caption) {
+    std::unique_ptr<Agraph_t, GraphCloser> g(agopen(const_cast<char*>("hasse"), Agdirected, nullptr));
+    if (!g) throw Failure("Graphviz cannot make a graph", 2);
+    set(g.get(), "rankdir", "BT");
+    set(g.get(), "nodesep", "0.3");
+    set(g.get(), "ranksep", "0.45");
+    if (!caption.empty()) {
+        set(g.get(), "label", labeltext(caption));
+        set(g.get(), "labelloc", "b");
+        set(g.get(), "fontsize", "12");
+    }
+    const bool framed = diagrams.size() > 1;
+    for (size_t d = 0; d < diagrams.size(); ++d) {
+        const Diagram& dg = diagrams[d];
+        Agraph_t* sub = g.get();
+        if (framed) {
+            std::string name = "cluster_";
+            name.append(std::to_string(d));
+            sub = agsubg(g.get(), const_cast<char*>(name.c_str()), 1);
+            set(sub, "label", labeltext(dg.title));
+            // Under rankdir=BT a cluster's "b" is its upper side.
+            set(sub, "labelloc", "b");
+            set(sub, "color", "#b0b0b0");
+        }
+        std::vector<Agnode_t*> nodes;
+        for (size_t e = 0; e < dg.labels.size(); ++e) {
+            std::string name = "p";
+            name.append(std::to_string(d)).append("_").append(std::to_string(e));
+            Agnode_t* v = agnode(sub, const_cast<char*>(name.c_str()), 1);
+            set(v, "label", labeltext(dg.labels[e]));
+            set(v, "fontsize", "11");
+            if (dg.boxes) {
+                set(v, "shape", "box");
+                set(v, "style", "rounded");
+                set(v, "height", "0.3");
+                set(v, "margin", "0.06,0.03");
+            } else {
+                set(v, "shape", "circle");
+                set(v, "width", "0.35");
+                set(v, "fixedsize", "false");
+                set(v, "margin", "0.03");
+            }
+            const int mark = e < dg.marks.size() ? dg.marks[e] : 0;
+            if (mark != 0) {
+                set(v, "style", dg.boxes ? "rounded,filled" : "filled");
+                set(v, "fillcolor", mark == 1 ? generatorcolour : extremecolour);
+            }
+            if (e < dg.xlabels.size() && !dg.xlabels[e].empty()) {
+                set(v, "xlabel", labeltext(dg.xlabels[e]));
+                set(v, "fontcolor", "black");
+            }
+            nodes.push_back(v);
+        }
+        for (auto [a, b] : dg.covers) {
+            Agedge_t* e = agedge(sub, nodes.at(a), nodes.at(b), nullptr, 1);
+            set(e, "dir", "none");
+        }
+    }
+    return g;
+}
+
+}  // namespace
+
+std::optional<Format> formatnamed(const std::string& name) {
+    if (name == "svg") return Format::svg;
+    if (name == "png") return Format::png;
+    if (name == "pdf") return Format::pdf;
+    if (name == "dot" || name == "gv") return Format::dot;
+    return std::nullopt;
+}
+
+std::optional<Format> formatoffile(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::nullopt;
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return formatnamed(ext);
+}
+
+std::string render(const std::vector<Diagram>& diagrams, const std::string& caption, Format format) {
+    graphvizmessages.clear();
+    agseterrf(collect);
+    agseterr(AGERR);
+    auto fail = [](const std::string& what) {
+        std::string msg = graphvizmessages;
+        while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+        for (char& c : msg)
+            if (c == '\n') c = ' ';
+        std::string line = what;
+        if (!msg.empty()) line.append(" (").append(msg).append(")");
+        throw Failure(line, 2);
+    };
+    auto g = build(diagrams, caption);
+    if (format == Format::dot) {
+        char* buf = nullptr;
+        size_t len = 0;
+        std::FILE* mem = open_memstream(&buf, &len);
+        if (!mem) fail("cannot write the graph");
+        const int rc = agwrite(g.get(), mem);
+        std::fclose(mem);
+        std::string out(buf, len);
+        std::free(buf);
+        if (rc != 0) fail("Graphviz cannot write the graph");
+        return out;
+    }
+    struct ContextFree {
+        void operator()(GVC_t* c) const { gvFreeContext(c); }
+    };
+    std::unique_ptr<GVC_t, ContextFree> gvc(gvContext());
+    if (!gvc) fail("Graphviz cannot start");
+    if (gvLayout(gvc.get(), g.get(), "dot") != 0) fail("Graphviz cannot lay out the diagram");
+    const char* fmt = format == Format::svg ? "svg" : format == Format::png ? "png" : "pdf";
+    char* data = nullptr;
+    unsigned int length = 0;
+    const int rc = gvRenderData(gvc.get(), g.get(), fmt, &data, &length);
+    std::string out;
+    if (rc == 0 && data) out.assign(data, length);
+    if (data) gvFreeRenderData(data);
+    gvFreeLayout(gvc.get(), g.get());
+    if (rc != 0 || out.empty())
+        fail(std::string("Graphviz cannot write ") + fmt +
+             " on this machine (are its plugins installed and registered? \"dot -c\" registers them)");
+    return out;
+}
+
+void writepicture(const std::string& path, const std::vector<Diagram>& diagrams, const std::string& caption,
+                  Format format) {
+    const std::string data = render(diagrams, caption, format);
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    if (!f) throw Failure("cannot create " + path, 2);
+    f.write(data.data(), static_cast<std::streamsize>(data.size()));
+    f.close();
+    if (!f) throw Failure("cannot write " + path, 2);
+}
+
+}  // namespace latkit
