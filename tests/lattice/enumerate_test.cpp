@@ -11,8 +11,9 @@
 namespace {
 
 TEST(Enumerate, CountsAgreeWithTheKnownNumbers) {
-    const std::vector<uint64_t> known = {1, 1, 1, 2, 5, 15, 53, 222, 1078};
-    EXPECT_EQ(lat::countlattices(9, 2), known);
+    std::vector<uint64_t> known = {1, 1, 1, 2, 5, 15, 53, 222, 1078, 5994};
+    EXPECT_EQ(lat::countlattices(10, 2), known);
+    known.pop_back();
     EXPECT_EQ(lat::countlattices(9, 1), known);
 }
 
@@ -41,17 +42,17 @@ TEST(Enumerate, OrderIsTheSameOnAnyNumberOfThreads) {
 }
 
 TEST(Enumerate, FirstMembersFollowTheDocumentedOrder) {
-    // Sizes 1 to 3 are chains; of 4 elements the chain (its new atom below
-    // an up-set {c, 1}, 2 elements) comes after the square (2 atoms? no:
-    // children of the 3-chain 0 < a < 1 by up-set: {1} gives 2^2, {a, 1}
-    // gives the 4-chain).
+    // The children of the chain 0 < a < 1 by increasing up-set of the new
+    // atom's covers: {1} (bit 2) gives the square, {a, 1} (bits 1, 2) the
+    // chain of four.
     const auto four = lat::alllattices(4, 1);
     ASSERT_EQ(four.size(), 2u);
-    EXPECT_EQ(four[0].atoms(), 0b0110u);  // 0, a, b, 1 with a, b atoms
-    EXPECT_EQ(std::popcount(four[1].atoms()), 1);
+    EXPECT_EQ(four[0].atoms(), 0b0110u);
+    EXPECT_EQ(four[1].atoms(), 0b0010u);
     const auto one = lat::alllattices(1, 1);
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0].names, std::vector<std::string>{"0"});
+    EXPECT_EQ(one[0].name, "L1_1");
 }
 
 TEST(Enumerate, CatalogueIndexFindsEveryMemberOfARelabelledCatalogue) {

@@ -1,0 +1,154 @@
+// latkit lattices run as a program: the counts, the poset files that the
+// built Ordanik reads and turns into latkit's own table files, the files of
+// K lattices, and the exits on bad arguments and unwritable files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <sstream>
+
+#include "common/runner.h"
+#include "lattice/files.h"
+
+using lttest::maskclock;
+using lttest::run;
+using lttest::TempDir;
+
+namespace {
+
+const std::string latkit = LATKIT_EXE;
+const std::string ordanik = ORDANIK_EXE;
+
+lttest::RunResult lattices(const TempDir& dir, std::vector<std::string> args) {
+    args.insert(args.begin(), "lattices");
+    return run(latkit, args, dir.path());
+}
+
+int countof(const std::string& text, const std::string& what) {
+    int k = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++k;
+    return k;
+}
+
+TEST(LatticesCommand, CountsOneLinePerSize) {
+    TempDir dir;
+    auto r = lattices(dir, {"8"});
+    EXPECT_EQ(r.exitcode, 0);
+    EXPECT_EQ(r.out, "1 1\n2 1\n3 1\n4 2\n5 5\n6 15\n7 53\n8 222\n");
+    EXPECT_EQ(r.err, "");
+    r = lattices(dir, {"9", "--min", "9", "--threads", "1", "-o", "c.txt"});
+    EXPECT_EQ(r.exitcode, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(dir.read("c.txt"), "9 1078\n");
+}
+
+TEST(LatticesCommand, OrdanikReadsThePosetsAndWritesTheTableLatkitWrites) {
+    TempDir dir;
+    auto r = lattices(dir, {"5", "--format", "posets", "-o", "x.txt"});
+    ASSERT_EQ(r.exitcode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string posets = dir.read("x.txt");
+    EXPECT_EQ(countof(posets, "\\beginposet\r\n"), 1 + 1 + 2 + 5);
+    EXPECT_NE(posets.find("\\name\r\nL5_5\r\n"), std::string::npos);
+    EXPECT_TRUE(posets.size() >= 10 && posets.compare(posets.size() - 10, 10, "\\enddata\r\n") == 0);
+
+    const auto o = run(ordanik, {"x.txt", "n"}, dir.path());
+    ASSERT_EQ(o.exitcode, 0) << o.out << o.err;
+    ASSERT_TRUE(dir.exists("x_r0.txt"));
+    r = lattices(dir, {"5", "--format", "table"});
+    ASSERT_EQ(r.exitcode, 0) << r.err;
+    EXPECT_EQ(maskclock(r.out), maskclock(dir.read("x_r0.txt")));
+    // The same bytes through -o.
+    ASSERT_EQ(lattices(dir, {"5", "--format", "table", "-o", "t.txt"}).exitcode, 0);
+    EXPECT_EQ(maskclock(dir.read("t.txt")), maskclock(r.out));
+}
+
+TEST(LatticesCommand, PerFileWritesNumberedFilesOfKLattices) {
+    TempDir dir;
+    // Sizes 2 to 6: 1 + 1 + 2 + 5 + 15 = 24 lattices, files of 7.
+    auto r = lattices(dir, {"6", "--format", "posets", "--per-file", "7", "-o", "set.txt"});
+    ASSERT_EQ(r.exitcode, 0) << r.err;
+    EXPECT_EQ(dir.list("set"), (std::vector<std::string>{"set-1.txt", "set-2.txt", "set-3.txt", "set-4.txt"}));
+    r = lattices(dir, {"6", "--format", "table", "--per-file", "7", "-o", "tab"});
+    ASSERT_EQ(r.exitcode, 0) << r.err;
+    EXPECT_EQ(dir.list("tab"), (std::vector<std::string>{"tab-1.txt", "tab-2.txt", "tab-3.txt", "tab-4.txt"}));
+    const std::vector<int> sizes = {7, 7, 7, 3};
+    for (int f = 1; f <= 4; ++f) {
+        SCOPED_TRACE(f);
+        const std::string posets = dir.read("set-" + std::to_string(f) + ".txt");
+        EXPECT_EQ(countof(posets, "\\beginposet"), sizes[f - 1]);
+        EXPECT_EQ(countof(posets, "\\enddata"), 1);
+        // Each table file is what Ordanik writes for the poset file of the same number.
+        const auto o = run(ordanik, {"set-" + std::to_string(f) + ".txt", "n"}, dir.path());
+        ASSERT_EQ(o.exitcode, 0) << o.out;
+        EXPECT_EQ(maskclock(dir.read("set-" + std::to_string(f) + "_r0.txt")),
+                  maskclock(dir.read("tab-" + std::to_string(f) + ".txt")));
+    }
+    EXPECT_NE(dir.read("set-1.txt").find("\\name\r\nL2_1\r\n"), std::string::npos);
+    EXPECT_NE(dir.read("set-4.txt").find("\\name\r\nL6_15\r\n"), std::string::npos);
+}
+
+TEST(LatticesCommand, LongTableIsNumberedOnAcrossItsPieces) {
+    // 1,377 lattices of 2 to 9 elements: more than one piece of the writer.
+    TempDir dir;
+    const auto r = lattices(dir, {"9", "--format", "table"});
+    ASSERT_EQ(r.exitcode, 0) << r.err;
+    EXPECT_EQ(countof(r.out, "% Ordanik version"), 1);
+    const std::regex head(R"(\\Poset=L(\d+)_(\d+), i\.e\., the (\d+)-st)");
+    int k = 0, lastsize = 0, lastindex = 0;
+    for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), head); it != std::sregex_iterator(); ++it) {
+        const int size = std::stoi((*it)[1]), index = std::stoi((*it)[2]), number = std::stoi((*it)[3]);
+        ASSERT_EQ(number, ++k);
+        ASSERT_EQ(index, size == lastsize ? lastindex + 1 : 1);
+        lastsize = size, lastindex = index;
+    }
+    EXPECT_EQ(k, 1377);
+    EXPECT_EQ(lastsize, 9);
+    EXPECT_EQ(lastindex, 1078);
+    EXPECT_EQ(lat::parsetablefile(r.out, "out").size(), 1377u);
+}
+
+TEST(LatticesCommand, BadArgumentsExitOneWithOneLine) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"0"},
+        {"16"},
+        {"14", "--format", "posets"},
+        {"5", "--format", "xml"},
+        {"5", "--min", "6"},
+        {"5", "--min", "0"},
+        {"5", "--min", "1", "--format", "table"},
+        {"1", "--format", "posets"},
+        {"5", "--per-file", "3"},
+        {"5", "--format", "posets", "--per-file", "3"},
+        {"5", "--format", "posets", "--per-file", "21", "-o", "p.txt"},
+        {"5", "--format", "table", "--per-file", "0", "-o", "p.txt"},
+        {"5", "--threads", "0"},
+    };
+    for (const auto& args : cases) {
+        TempDir dir;
+        const auto r = lattices(dir, args);
+        std::string shown;
+        for (const auto& a : args) shown += a + " ";
+        SCOPED_TRACE(shown);
+        EXPECT_EQ(r.exitcode, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("latkit: ", 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_TRUE(dir.list().empty());
+    }
+}
+
+TEST(LatticesCommand, UnwritableOutputExitsTwo) {
+    TempDir dir;
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"5", "-o", "none/c.txt"},
+             {"5", "--format", "posets", "-o", "none/p.txt"},
+             {"5", "--format", "table", "--per-file", "2", "-o", "none/t"}}) {
+        const auto r = lattices(dir, args);
+        EXPECT_EQ(r.exitcode, 2) << args.back();
+        EXPECT_EQ(r.err.rfind("latkit: cannot write none/", 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+}  // namespace
