@@ -41,7 +41,7 @@ void readfactor(Varnel& v, const std::string& line) {
     DirFact& f = v.facts.dirfacts[++v.facts.numdirfacts];
     std::string rest = line.substr(9);
     f.factname = takeword(rest);
-    cut(f.factname, 33);
+    cut(f.factname, maxlatname);
     f.latwh = 0;
     for (int32_t l = 1; l <= st.numlats; ++l)
         if (st.latname[l] == f.factname) f.latwh = l;
@@ -51,19 +51,19 @@ void readfactor(Varnel& v, const std::string& line) {
     if (!startswith(rest, "\\with x=")) errorstop(wrong);
     rest.erase(0, 8);
     std::string name = takeword(rest);
-    cut(name, 5);
+    cut(name, maxelemname);
     f.x = findelement(st, f.latwh, name);
     if (f.x == 0) errorstop("Invalid \"\\lattice=... line (wrong x) in " + asg);
     if (!startswith(rest, "y=")) errorstop(wrong);
     rest.erase(0, 2);
     name = takeword(rest);
-    cut(name, 5);
+    cut(name, maxelemname);
     f.y = findelement(st, f.latwh, name);
     if (f.y == 0) errorstop("Invalid \"\\lattice=... line (wrong y) in " + asg);
     if (!startswith(rest, "z=")) errorstop(wrong);
     rest.erase(0, 2);
     trimtrailblanks(rest);
-    f.z = rest.size() > 5 ? 0 : findelement(st, f.latwh, rest);
+    f.z = rest.size() > maxelemname ? 0 : findelement(st, f.latwh, rest);
     if (f.z == 0) errorstop("Invalid \"\\lattice=... line (wrong z) in " + asg);
 }
 
@@ -100,8 +100,8 @@ void readconstraint(Varnel& v, const std::string& whole) {
     std::string y2 = word("(13)Wrong constraint line ending with ");
     expect("z=", "(14)Wrong constraint  line ending with ");
     std::string z2 = rest.substr(0, rest.find(' '));
-    cut(name1, 33);
-    cut(name2, 33);
+    cut(name1, maxlatname);
+    cut(name2, maxlatname);
     Constraint& c = v.facts.constraints[v.facts.numconstraints];
     c.iffact = findfactor(v, name1, x1, y1, z1);
     c.thennotfact = findfactor(v, name2, x2, y2, z2);
@@ -120,9 +120,9 @@ std::string nextdataline(Varnel& v) {
 }
 
 int32_t findfactor(const Varnel& v, const std::string& name, std::string x, std::string y, std::string z) {
-    cut(x, 5);
-    cut(y, 5);
-    cut(z, 5);
+    cut(x, maxelemname);
+    cut(y, maxelemname);
+    cut(z, maxelemname);
     const Store& st = v.store;
     for (int32_t i = 1; i <= v.facts.numdirfacts; ++i) {
         const DirFact& f = v.facts.dirfacts[i];

@@ -47,7 +47,7 @@ namespace {
 inline bool rowbelow(const Workspace& ws, const uint8_t* a, const uint8_t* b) {
     const uint32_t* lb = ws.leqbits.data();
     for (int32_t i = 0; i < ws.stride; ++i)
-        if (!(lb[i * 32 + a[i]] >> b[i] & 1)) return false;
+        if (!(lb[i * opstride + a[i]] >> b[i] & 1)) return false;
     return true;
 }
 
@@ -146,7 +146,7 @@ void findatoms(Product& p) {
     const uint8_t* b = ws.row(ws.bottomrow);
     for (int32_t i = 0; i < p.facts.numdirfacts; ++i)
         if (b[i] != 1 && ws.blsize > 2) errorstop("Something is wrong, code = W3bT7s.");
-    ws.proginterval = platform::mul32(32, p.opts.progstep);
+    ws.proginterval = platform::mul32(candidatestep, p.opts.progstep);
     candidatemarks(p, ws.blsize, ws.bottomrow, "a?:");
     ws.atoms = extremal(p, ws.bottomrow, false);
     ws.numatoms = static_cast<int32_t>(ws.atoms.size());
@@ -168,7 +168,7 @@ void findcoatoms(Product& p) {
         if (c != st.latsize[p.facts.dirfacts[i + 1].latwh] && c != 1 && ws.blsize > 2)
             errorstop("Something is wrong, code = W5bH7s.");
     }
-    ws.proginterval = platform::mul32(32, p.opts.progstep);
+    ws.proginterval = platform::mul32(candidatestep, p.opts.progstep);
     candidatemarks(p, ws.blsize, ws.toprow, "c?:");
     ws.coatoms = extremal(p, ws.toprow, true);
     ws.numcoatoms = static_cast<int32_t>(ws.coatoms.size());

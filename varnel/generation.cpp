@@ -14,6 +14,8 @@
 // greatest vectors in that order are kept as the rows are appended.
 #include <algorithm>
 #include <climits>
+#include <exception>
+#include <mutex>
 #include <functional>
 #include <semaphore>
 #include <thread>
@@ -41,32 +43,40 @@ void selectall(const Factors& facts, Workspace& ws) {
     for (int32_t i = 1; i <= facts.numdirfacts; ++i) ws.effective[i] = true;
 }
 
+namespace {
+
+// The duplicate index starts with this many slots (a power of two) and
+// doubles when it is half full.
+constexpr uint32_t firstslots = 1024;
+
+}  // namespace
+
 void prepareworkspace(Product& p) {
     Workspace& ws = p.ws;
     if (ws.prepared) return;
     const Store& st = p.store;
     const int32_t nf = p.facts.numdirfacts;
     ws.stride = nf;
-    ws.opflat.assign(static_cast<size_t>(nf + 1) * 1024, 0);
-    ws.leqbits.assign(static_cast<size_t>(nf + 1) * 32, 0);
+    ws.opflat.assign(static_cast<size_t>(nf + 1) * optabsize, 0);
+    ws.leqbits.assign(static_cast<size_t>(nf + 1) * opstride, 0);
     ws.ordersok = true;
     ws.tablescomplete = true;
     ws.tablessymmetric = true;
     for (int32_t i = 1; i <= nf; ++i) {
         const int32_t l = p.facts.dirfacts[i].latwh;
         const int32_t n = st.latsize[l];
-        uint16_t* t = &ws.opflat[static_cast<size_t>(i - 1) * 1024];
+        uint16_t* t = &ws.opflat[static_cast<size_t>(i - 1) * optabsize];
         for (int32_t a = 1; a <= n; ++a)
             for (int32_t b = 1; b <= n; ++b) {
                 const int32_t m = st.meettab[l][a][b], j = st.jointab[l][a][b];
                 const bool mok = m >= 1 && m <= n, jok = j >= 1 && j <= n;
-                t[a * 32 + b] = static_cast<uint16_t>((mok ? m : 0) | (jok ? j : 0) << 8);
+                t[a * opstride + b] = static_cast<uint16_t>((mok ? m : 0) | (jok ? j : 0) << 8);
                 if (!mok || !jok) ws.tablescomplete = false;
                 if (m != st.meettab[l][b][a] || j != st.jointab[l][b][a]) ws.tablessymmetric = false;
             }
         for (int32_t a = 1; a <= n; ++a)
             if (st.meettab[l][a][a] != a || st.jointab[l][a][a] != a) ws.tablessymmetric = false;
-        uint32_t* lb = &ws.leqbits[static_cast<size_t>(i - 1) * 32];
+        uint32_t* lb = &ws.leqbits[static_cast<size_t>(i - 1) * opstride];
         for (int32_t a = 1; a <= n; ++a)
             for (int32_t b = 1; b <= n; ++b)
                 if (st.leq[l][a][b]) lb[a] |= 1u << b;
@@ -85,8 +95,8 @@ void prepareworkspace(Product& p) {
     ws.blk.reset(new uint8_t[ws.blkbytes]);
     std::memset(ws.blk.get(), 0, std::min<size_t>(ws.blkbytes, 64));
     ws.scratch.assign(static_cast<size_t>(std::max(nf, 1)) * 8 + 64, 0);
-    ws.slots.assign(1024, 0);
-    ws.slotmask = 1023;
+    ws.slots.assign(firstslots, 0);
+    ws.slotmask = firstslots - 1;
     ws.blsize = 0;
     ws.prepared = true;
 }
@@ -190,7 +200,7 @@ void appendrow(Product& p, const uint8_t* v, uint32_t slot, uint64_t h) {
 // The generation progress mark, after each vector that genbl adds.
 void progressmark(Product& p) {
     Workspace& ws = p.ws;
-    if (ws.proginterval <= 0 || ws.blsize < 2048) return;
+    if (ws.proginterval <= 0 || ws.blsize < growthmarkfrom) return;
     if (ws.proginterval == p.opts.progstep && ws.blsize > 4096) {
         ws.proginterval = p.opts.progstep / 16;
         if (ws.proginterval == 0) ws.proginterval = 1;
@@ -274,7 +284,7 @@ inline void combine(const uint16_t* t, const uint32_t* base, const uint8_t* rb, 
 }
 
 inline void rowbase(const uint8_t* ra, int32_t nf, uint32_t* base) {
-    for (int32_t i = 0; i < nf; ++i) base[i] = static_cast<uint32_t>(i) * 1024u + ra[i] * 32u;
+    for (int32_t i = 0; i < nf; ++i) base[i] = static_cast<uint32_t>(i * optabsize + ra[i] * opstride);
 }
 
 // The first partner of row a in a pass: with symmetric tables a pair of two
@@ -352,9 +362,9 @@ void emulategrowth(Product& p, int64_t size) {
     Workspace& ws = p.ws;
     const int32_t rows = ws.blsize;
     const int64_t cap = ws.capacity;
-    // Below 2048 vectors an insertion writes nothing: only the block-full
+    // Below growthmarkfrom vectors an insertion writes nothing: only the block-full
     // stop could come there.
-    int64_t k = std::max<int64_t>(rows + 1, std::min<int64_t>({2048, size + 1, cap + 1}));
+    int64_t k = std::max<int64_t>(rows + 1, std::min<int64_t>({growthmarkfrom, size + 1, cap + 1}));
     for (; k <= size; ++k) {
         if (k > cap) errorstop("[\\vec x, \\vec y, \\vec z] is too large");
         ws.blsize = static_cast<int32_t>(k);
@@ -363,80 +373,136 @@ void emulategrowth(Product& p, int64_t size) {
     ws.blsize = rows;  // the block itself holds what it held
 }
 
+namespace {
+
+// The pairs of a pass from which on it is shared between two threads.
+constexpr int64_t sharedpasspairs = int64_t{1} << 21;
+// A shared pass goes by chunks of about chunkpairs pairs, each cut into at
+// most maxparts parts.
+constexpr int64_t chunkpairs = int64_t{1} << 18;
+constexpr int32_t maxparts = 16;
+
+// The rows a0 .. a1 - 1 of a chunk, and the pairs of them noted as new.
+struct Part {
+    int32_t a0 = 0, a1 = 0;
+    std::vector<uint64_t> noted;
+};
+
+// What the passes of one closure share: the meet and join rows, row a's
+// table offsets, the parts of a chunk and the helper thread.
+struct Passes {
+    uint8_t* m = nullptr;
+    uint8_t* jn = nullptr;
+    std::vector<uint32_t> base;
+    std::vector<Part> parts;
+    std::unique_ptr<PassHelper> helper;
+};
+
+inline void checkcancel(const Product& p) {
+    if (p.cancel && p.cancel->load(std::memory_order_relaxed)) throw Abandoned{};
+}
+
+// One pass on this thread: every pair in pass order, meet then join.
+void plainpass(Product& p, Passes& ps, int32_t old, int32_t n) {
+    Workspace& ws = p.ws;
+    const int32_t nf = ws.stride;
+    const uint16_t* t = ws.opflat.data();
+    for (int32_t a = 1; a <= n; ++a) {
+        checkcancel(p);
+        rowbase(ws.row(a), nf, ps.base.data());
+        for (int32_t b = firstpartner(ws.tablessymmetric, a, old); b <= n; ++b) {
+            combine(t, ps.base.data(), ws.row(b), nf, ps.m, ps.jn);
+            if (!ws.tablescomplete) checkcomplete(p, ps.m, "meet");
+            addelemrow(p, ps.m, a, b);
+            if (!ws.tablescomplete) checkcomplete(p, ps.jn, "join");
+            addelemrow(p, ps.jn, a, b);
+        }
+    }
+}
+
+// Cuts the rows from a on into the parts of a chunk of about chunkpairs
+// pairs, of about equal work each, so that a thread slowed down by other
+// work takes fewer; a moves past the chunk. Gives the number of parts.
+int32_t cutchunk(const Workspace& ws, std::vector<Part>& parts, int32_t& a, int32_t old, int32_t n) {
+    int32_t nparts = 0;
+    while (a <= n && nparts < maxparts) {
+        int64_t pairs = 0;
+        const int32_t a0 = a;
+        while (a <= n && pairs < chunkpairs / maxparts) pairs += n - firstpartner(ws.tablessymmetric, a++, old) + 1;
+        parts[nparts].a0 = a0;
+        parts[nparts].a1 = a;
+        ++nparts;
+    }
+    return nparts;
+}
+
+// Both threads take the parts in turn and note their new pairs. The first
+// exception of either thread is carried over to this one.
+void notechunk(Passes& ps, const Workspace& ws, int32_t nparts, int32_t old, int32_t n) {
+    std::atomic<int32_t> nextpart{0};
+    std::mutex failmu;
+    std::exception_ptr failure;
+    auto work = [&] {
+        for (int32_t k; (k = nextpart.fetch_add(1)) < nparts;) {
+            try {
+                findnew(ws, ps.parts[k].a0, ps.parts[k].a1, old, n, ps.parts[k].noted);
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(failmu);
+                if (!failure) failure = std::current_exception();
+            }
+        }
+    };
+    ps.helper->start(work);
+    work();
+    ps.helper->wait();
+    if (failure) std::rethrow_exception(failure);
+}
+
+// Inserts the noted results of a chunk one by one, in pass order.
+void insertnoted(Product& p, Passes& ps, int32_t nparts) {
+    Workspace& ws = p.ws;
+    const int32_t nf = ws.stride;
+    const uint16_t* t = ws.opflat.data();
+    for (int32_t k = 0; k < nparts; ++k)
+        for (uint64_t key : ps.parts[k].noted) {
+            const int32_t ra = static_cast<int32_t>(key >> 32);
+            const int32_t rb = static_cast<int32_t>((key >> 1) & 0x7FFFFFFF);
+            rowbase(ws.row(ra), nf, ps.base.data());
+            combine(t, ps.base.data(), ws.row(rb), nf, ps.m, ps.jn);
+            addelemrow(p, (key & 1) ? ps.jn : ps.m, ra, rb);
+        }
+}
+
+// One pass shared with the helper thread, chunk by chunk.
+void sharedpass(Product& p, Passes& ps, int32_t old, int32_t n) {
+    if (!ps.helper) ps.helper = std::make_unique<PassHelper>();
+    int32_t a = 1;
+    while (a <= n) {
+        checkcancel(p);
+        const int32_t nparts = cutchunk(p.ws, ps.parts, a, old, n);
+        notechunk(ps, p.ws, nparts, old, n);
+        insertnoted(p, ps, nparts);
+    }
+}
+
+}  // namespace
+
 void genblpasses(Product& p, int32_t maxpasses) {
     Workspace& ws = p.ws;
     const int32_t nf = ws.stride;
-    uint8_t* m = ws.scratch.data() + static_cast<size_t>(nf) * 3 + 8;
-    uint8_t* jn = m + nf + 8;
-    std::vector<uint32_t> base(static_cast<size_t>(nf) + 1);
-    const uint16_t* t = ws.opflat.data();
-    const bool symmetric = ws.tablessymmetric;
-    std::unique_ptr<PassHelper> helper;
-    struct Part {
-        int32_t a0 = 0, a1 = 0;
-        std::vector<uint64_t> noted;
-    };
-    constexpr int32_t maxparts = 16;
-    constexpr int64_t chunkpairs = int64_t{1} << 18;
-    std::vector<Part> parts(maxparts);
+    Passes ps;
+    ps.m = ws.scratch.data() + static_cast<size_t>(nf) * 3 + 8;
+    ps.jn = ps.m + nf + 8;
+    ps.base.resize(static_cast<size_t>(nf) + 1);
+    ps.parts.resize(maxparts);
     int32_t old = 0;
     for (;;) {
         const int32_t n = ws.blsize;
         const int64_t passpairs = static_cast<int64_t>(n) * (n - old);
-        if (ws.genthreads >= 2 && ws.tablescomplete && passpairs >= (int64_t{1} << 21)) {
-            if (!helper) helper = std::make_unique<PassHelper>();
-            int32_t a = 1;
-            while (a <= n) {
-                if (p.cancel && p.cancel->load(std::memory_order_relaxed)) throw Abandoned{};
-                // A chunk of rows with about chunkpairs pairs, cut into parts
-                // of about equal work that the two threads take in turn, so
-                // that a thread slowed down by other work takes fewer.
-                int32_t nparts = 0;
-                while (a <= n && nparts < maxparts) {
-                    int64_t pairs = 0;
-                    const int32_t a0 = a;
-                    while (a <= n && pairs < chunkpairs / maxparts) pairs += n - firstpartner(symmetric, a++, old) + 1;
-                    parts[nparts].a0 = a0;
-                    parts[nparts].a1 = a;
-                    ++nparts;
-                }
-                std::atomic<int32_t> nextpart{0};
-                std::atomic<bool> failed{false};
-                auto work = [&] {
-                    for (int32_t k; (k = nextpart.fetch_add(1)) < nparts;) {
-                        try {
-                            findnew(ws, parts[k].a0, parts[k].a1, old, n, parts[k].noted);
-                        } catch (...) {
-                            failed = true;
-                        }
-                    }
-                };
-                helper->start(work);
-                work();
-                helper->wait();
-                if (failed) throw std::bad_alloc();
-                for (int32_t k = 0; k < nparts; ++k)
-                    for (uint64_t key : parts[k].noted) {
-                        const int32_t ra = static_cast<int32_t>(key >> 32);
-                        const int32_t rb = static_cast<int32_t>((key >> 1) & 0x7FFFFFFF);
-                        rowbase(ws.row(ra), nf, base.data());
-                        combine(t, base.data(), ws.row(rb), nf, m, jn);
-                        addelemrow(p, (key & 1) ? jn : m, ra, rb);
-                    }
-            }
-        } else {
-            for (int32_t a = 1; a <= n; ++a) {
-                if (p.cancel && p.cancel->load(std::memory_order_relaxed)) throw Abandoned{};
-                rowbase(ws.row(a), nf, base.data());
-                for (int32_t b = firstpartner(symmetric, a, old); b <= n; ++b) {
-                    combine(t, base.data(), ws.row(b), nf, m, jn);
-                    if (!ws.tablescomplete) checkcomplete(p, m, "meet");
-                    addelemrow(p, m, a, b);
-                    if (!ws.tablescomplete) checkcomplete(p, jn, "join");
-                    addelemrow(p, jn, a, b);
-                }
-            }
-        }
+        if (ws.genthreads >= 2 && ws.tablescomplete && passpairs >= sharedpasspairs)
+            sharedpass(p, ps, old, n);
+        else
+            plainpass(p, ps, old, n);
         old = n;
         if (ws.blsize == n || --maxpasses == 0) break;
     }

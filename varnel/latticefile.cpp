@@ -71,14 +71,14 @@ bool readlattice(Varnel& v) {
 
     size_t comma = line.find(',');
     std::string name = comma == std::string::npos ? std::string() : line.substr(7, comma - 7);
-    if (name.size() > 33) name.resize(33);
+    if (name.size() > maxlatname) name.resize(maxlatname);
     st.latname[l] = name;
 
     checkeof(v, 1);
     line = f.readline();
     if (!startswith(line, "\\size=")) errorstop("Missing or corrupt \"\\size=\" line at the right place");
     const int32_t n = platform::toint32(line.substr(6));
-    if (n < 1 || n > maxlatsize) errorstop("Invalid size of lattice " + name + " (1 to 20 elements allowed)");
+    if (n < 1 || n > maxlatsize) errorstop("Invalid size of lattice " + name + " (1 to " + std::to_string(maxlatsize) + " elements allowed)");
     st.latsize[l] = n;
 
     checkeof(v, 1);
@@ -95,7 +95,7 @@ bool readlattice(Varnel& v) {
         size_t c = cur.find(',');
         if (c == std::string::npos) errorstop("Corrupt list of elements of " + name + "/" + cur + "/");
         std::string el = c >= 1 ? cur.substr(1, c - 1) : std::string();
-        if (el.size() > 5) el.resize(5);
+        if (el.size() > maxelemname) el.resize(maxelemname);
         st.elements[l][i] = el;
         cur.erase(0, c + 1);
     }

@@ -61,7 +61,7 @@ bool proper(const Store& st, int32_t l) {
 // elements, as rows of bits.
 void pairclosure(const Store& st, const DirFact& fi, const DirFact& fj, uint32_t* rows) {
     const int32_t li = fi.latwh, lj = fj.latwh;
-    for (int32_t a = 0; a <= 20; ++a) rows[a] = 0;
+    for (int32_t a = 0; a <= maxlatsize; ++a) rows[a] = 0;
     std::vector<std::pair<int32_t, int32_t>> members;
     auto add = [&](int32_t a, int32_t b) {
         if (rows[a] >> b & 1) return;
@@ -140,7 +140,7 @@ void candidates(const Store& st, const Factors& facts, const Pairwise& pw, bool 
 // strictly below (up: above).
 int32_t countextremal(const Pairwise::Candidates& cs, uint64_t s, bool up) {
     const size_t n = cs.active.size();
-    size_t found[64 * 20];
+    size_t found[64 * maxlatsize];
     size_t nfound = 0;
     for (size_t c = 0; c < n; ++c) {
         if ((cs.active[c] & s) == 0) continue;
@@ -190,7 +190,7 @@ bool pairwiseapplies(const Store& st, const Factors& facts) {
 void preparepairwise(const Store& st, const Factors& facts, Pairwise& pw) {
     const int32_t nf = facts.numdirfacts;
     pw.nf = nf;
-    pw.rel.assign(static_cast<size_t>(51) * 51 * 21, 0);
+    pw.rel.assign(static_cast<size_t>(maxdirfacts + 1) * (maxdirfacts + 1) * (maxlatsize + 1), 0);
     for (int32_t i = 1; i <= nf; ++i)
         for (int32_t j = 1; j <= nf; ++j)
             if (i != j) pairclosure(st, facts.dirfacts[i], facts.dirfacts[j], &pw.r(i, j, 0));
@@ -202,14 +202,14 @@ void preparepairwise(const Store& st, const Factors& facts, Pairwise& pw) {
         uint32_t p = 0;
         if (nf >= 2) {
             const int32_t j = i == 1 ? 2 : 1;
-            for (int32_t a = 1; a <= 20; ++a)
+            for (int32_t a = 1; a <= maxlatsize; ++a)
                 if (pw.r(i, j, a)) p |= 1u << a;
         } else {
             p = 1u << f.x | 1u << f.y | 1u << f.z;
             for (bool grew = true; grew;) {
                 grew = false;
-                for (int32_t a = 1; a <= 20; ++a)
-                    for (int32_t b = 1; b <= 20; ++b)
+                for (int32_t a = 1; a <= maxlatsize; ++a)
+                    for (int32_t b = 1; b <= maxlatsize; ++b)
                         if ((p >> a & 1) && (p >> b & 1)) {
                             const uint32_t q = p | 1u << st.meettab[l][a][b] | 1u << st.jointab[l][a][b];
                             if (q != p) p = q, grew = true;

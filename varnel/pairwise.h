@@ -32,8 +32,8 @@ struct Pairwise {
         std::vector<uint64_t> below;
     } atoms, coatoms;
 
-    uint32_t& r(int32_t i, int32_t j, int32_t a) { return rel[(static_cast<size_t>(i) * 51 + j) * 21 + a]; }
-    uint32_t r(int32_t i, int32_t j, int32_t a) const { return rel[(static_cast<size_t>(i) * 51 + j) * 21 + a]; }
+    uint32_t& r(int32_t i, int32_t j, int32_t a) { return rel[(static_cast<size_t>(i) * (maxdirfacts + 1) + j) * (maxlatsize + 1) + a]; }
+    uint32_t r(int32_t i, int32_t j, int32_t a) const { return rel[(static_cast<size_t>(i) * (maxdirfacts + 1) + j) * (maxlatsize + 1) + a]; }
 };
 
 // True when every lattice that a factor uses is a lattice whose join and

@@ -45,7 +45,7 @@ public:
     PairwiseRun(Varnel& v, Tally& t)
         : v_(v), t_(t), ws_(v.ws), p_(v.product()), n_(v.facts.numdirfacts), progstep_(v.opts.progstep),
           cap_(static_cast<int64_t>(v.ws.capacity) + 1),
-          markfrom_(progstep_ > 0 ? std::min<int64_t>(2048, int64_t{32} * progstep_) : cap_),
+          markfrom_(progstep_ > 0 ? std::min<int64_t>(growthmarkfrom, int64_t{candidatestep} * progstep_) : cap_),
           apart_(static_cast<size_t>(n_) + 1, 0), B_(static_cast<size_t>(n_) + 8), T_(static_cast<size_t>(n_) + 8) {
         preparepairwise(v.store, v.facts, pw_);
         maskfactors();
@@ -151,13 +151,13 @@ private:
         if (size < 2) return;
         if (!listsok_) liststartcheck(p_);
         if (size > 2 && (s & m_.lowwrong)) errorstop("Something is wrong, code = W3bT7s.");
-        ws_.proginterval = platform::mul32(32, progstep_);
+        ws_.proginterval = platform::mul32(candidatestep, progstep_);
         marks(size, true, "a?:");
         o.numatoms = size == 2 ? 1 : countatoms(pw_, s);
         if (!listsok_) listendcheck(p_);
         listsok_ = true;
         if (size > 2 && (s & m_.highwrong)) errorstop("Something is wrong, code = W5bH7s.");
-        ws_.proginterval = platform::mul32(32, progstep_);
+        ws_.proginterval = platform::mul32(candidatestep, progstep_);
         marks(size, false, "c?:");
         o.numcoatoms = size == 2 ? 1 : countcoatoms(pw_, s);
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -19,6 +20,8 @@ constexpr int32_t maxlats = 20;      // store slots; a file may hold 19 lattices
 constexpr int32_t maxlatsize = 20;   // elements of one lattice
 constexpr int32_t maxdirfacts = 50;  // direct factors
 constexpr int32_t maxconstraints = 50;
+constexpr size_t maxlatname = 33;  // characters of a lattice name
+constexpr size_t maxelemname = 5;  // characters of an element name
 
 // Every data error ends the run through the error stop; the help screen and
 // a prompt at the end of the console input end it early.

@@ -20,7 +20,7 @@ constexpr int32_t maxsubsetfacts = 30;
 
 void runsubsets(Varnel& v) {
     const int32_t n = v.facts.numdirfacts;
-    if (n > maxsubsetfacts) errorstop("Too many direct factors for the all-subsets run (at most 30)");
+    if (n > maxsubsetfacts) errorstop("Too many direct factors for the all-subsets run (at most " + std::to_string(maxsubsetfacts) + ")");
     Tally t;
     t.spectra.atomspec = {1, 2, 3};
     t.spectra.coatomspec = {1, 2, 3};

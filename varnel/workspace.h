@@ -2,7 +2,7 @@
 // size blsize, a duplicate index over the block, the progress interval, and
 // the atoms and coatoms of the last product.
 //
-// A vector is a row of numdirfacts bytes, one element index (1..20) per
+// A vector is a row of numdirfacts bytes, one element index (1..maxlatsize) per
 // direct factor; the block keeps the rows one after another, in order of
 // discovery, and is reserved once for the whole run.
 #pragma once
@@ -21,6 +21,17 @@ namespace varnel {
 
 constexpr int32_t blcapacity = 1500000;
 
+// The flat tables index the elements of a factor by 0 .. opstride - 1, the
+// least power of two above maxlatsize; optabsize entries per factor.
+constexpr int32_t opstride = 32;
+constexpr int32_t optabsize = opstride * opstride;
+static_assert(maxlatsize < opstride, "an element index and its order bits fit a table row");
+
+// The generation progress marks start when the block reaches growthmarkfrom
+// vectors; the candidate marks come every candidatestep * k candidates.
+constexpr int32_t growthmarkfrom = 2048;
+constexpr int32_t candidatestep = 32;
+
 struct Workspace {
     // Selection of the factors that take part in the current product.
     bool effective[maxdirfacts + 1] = {};
@@ -34,7 +45,7 @@ struct Workspace {
     size_t blkbytes = 0;
 
     // Flat operation tables per factor: for elements a and b of factor i
-    // (counted from 0), entry [i * 1024 + a * 32 + b] holds the meet in its
+    // (counted from 0), entry [i * optabsize + a * opstride + b] holds the meet in its
     // low byte and the join in its high byte; 0 marks an entry that names no
     // element.
     std::vector<uint16_t> opflat;
@@ -43,7 +54,7 @@ struct Workspace {
     // Every factor's meet and join are commutative and idempotent, so a pass
     // need not combine two new vectors twice, nor a vector with itself.
     bool tablessymmetric = false;
-    // The order of each factor as bits: bit b of leqbits[i * 32 + a] is set
+    // The order of each factor as bits: bit b of leqbits[i * opstride + a] is set
     // when element a lies below or at element b in factor i (from 0).
     std::vector<uint32_t> leqbits;
     bool ordersok = false;  // every factor's order is a partial order
