@@ -32,6 +32,13 @@ namespace latkit {
 
 namespace {
 
+// n with a comma between groups of three digits ("2,000").
+std::string grouped(int n) {
+    std::string s = std::to_string(n);
+    for (int at = static_cast<int>(s.size()) - 3; at > 0; at -= 3) s.insert(static_cast<size_t>(at), ",");
+    return s;
+}
+
 std::vector<std::pair<int, int>> covers(const std::vector<std::vector<uint8_t>>& vs,
                                         const std::vector<lat::Lattice>& ls, const std::vector<lat::Factor>& fs) {
     const int n = static_cast<int>(vs.size());
@@ -126,8 +133,8 @@ FreeProduct buildfreeproduct(const std::vector<lat::Lattice>& ls, const std::vec
         varnel::findcoatoms(p);
     } catch (const varnel::ErrorStop& e) {
         if (ws.blsize > limit)
-            throw Failure("L has more than " + std::to_string(limit) +
-                              " elements; a Hasse diagram of that size would show nothing",
+            throw Failure("L has more than " + grouped(limit) +
+                              " elements, too many for a Hasse diagram that shows anything",
                           1);
         throw Failure("varnel stops: " + e.message, 1);
     } catch (const platform::AbnormalEnd& e) {

@@ -21,7 +21,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "latkit/commands.h"
@@ -198,11 +199,11 @@ std::string render(const std::vector<Diagram>& diagrams, const std::string& capt
 void writepicture(const std::string& path, const std::vector<Diagram>& diagrams, const std::string& caption,
                   Format format) {
     const std::string data = render(diagrams, caption, format);
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (!f) throw Failure("cannot create " + path, 2);
-    f.write(data.data(), static_cast<std::streamsize>(data.size()));
-    f.close();
-    if (!f) throw Failure("cannot write " + path, 2);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) throw Failure("cannot create " + path + ": " + std::strerror(errno), 2);
+    const bool written = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+    const int err = errno;
+    if (std::fclose(f) != 0 || !written) throw Failure("cannot write " + path + ": " + std::strerror(written ? errno : err), 2);
 }
 
 }  // namespace latkit
