@@ -2,6 +2,7 @@
 // slot of the lattice store. Everything before a "\Poset=" line is passed
 // over; from there on the block must follow its layout line by line, and
 // every departure ends the run with a message naming the lattice or file.
+#include <optional>
 #include <string>
 
 #include "platform/numconv.h"
@@ -58,40 +59,52 @@ void checkeof(Varnel& v, int which) {
     if (f.ateof()) errorstop("Unexpected end of " + (which == 1 ? v.files.latfilename : v.files.asgfilename));
 }
 
-bool readlattice(Varnel& v) {
-    Store& st = v.store;
-    platform::InFile& f = v.files.latfile;
-    if (st.numlats >= maxlats) errorstop("Too many input lattices are given.");
+namespace {
+
+// The next line of the lattice table file; the end of the file there stops
+// the run.
+std::string nextline(Varnel& v) {
+    checkeof(v, 1);
+    return v.files.latfile.readline();
+}
+
+// Passes over everything up to a line beginning "\Poset=" and gives it;
+// nothing when the file ends first.
+std::optional<std::string> findblock(platform::InFile& f) {
     std::string line;
     do {
         line = f.readline();
     } while (!startswith(line, "\\Poset=") && !f.ateof());
-    if (f.ateof()) return false;
-    const int32_t l = ++st.numlats;
+    if (f.ateof()) return std::nullopt;
+    return line;
+}
 
+// The name: the "\Poset=" line from its eighth character up to the first comma.
+std::string blockname(const std::string& line) {
     size_t comma = line.find(',');
     std::string name = comma == std::string::npos ? std::string() : line.substr(7, comma - 7);
     if (name.size() > maxlatname) name.resize(maxlatname);
-    st.latname[l] = name;
+    return name;
+}
 
-    checkeof(v, 1);
-    line = f.readline();
+int32_t readsize(Varnel& v, const std::string& name) {
+    const std::string line = nextline(v);
     if (!startswith(line, "\\size=")) errorstop("Missing or corrupt \"\\size=\" line at the right place");
     const int32_t n = platform::toint32(line.substr(6));
-    if (n < 1 || n > maxlatsize) errorstop("Invalid size of lattice " + name + " (1 to " + std::to_string(maxlatsize) + " elements allowed)");
-    st.latsize[l] = n;
+    if (n < 1 || n > maxlatsize)
+        errorstop("Invalid size of lattice " + name + " (1 to " + std::to_string(maxlatsize) + " elements allowed)");
+    return n;
+}
 
-    checkeof(v, 1);
-    line = f.readline();
-    if (!startswith(line, "\\elements")) errorstop("Missing \"\\elements ...\" line where expected");
-
+// The "\elements" line and the n entries " name," after it, over as many
+// lines as they take.
+void readelements(Varnel& v, int32_t l, int32_t n, const std::string& name) {
+    Store& st = v.store;
+    if (!startswith(nextline(v), "\\elements")) errorstop("Missing \"\\elements ...\" line where expected");
     checkeof(v, 1);
     std::string cur;
     for (int32_t i = 1; i <= n; ++i) {
-        if (cur.empty()) {
-            checkeof(v, 1);
-            cur = f.readline();
-        }
+        if (cur.empty()) cur = nextline(v);
         size_t c = cur.find(',');
         if (c == std::string::npos) errorstop("Corrupt list of elements of " + name + "/" + cur + "/");
         std::string el = c >= 1 ? cur.substr(1, c - 1) : std::string();
@@ -100,41 +113,73 @@ bool readlattice(Varnel& v) {
         cur.erase(0, c + 1);
     }
     if (!cur.empty()) errorstop("Corrupt  list of elements of " + name);
+}
 
-    checkeof(v, 1);
-    line = f.readline();
-    if (!startswith(line, "\\edges")) errorstop("Missing \"\\edges\" line where expected ");
+// The "\edges" line, and the edge lines passed over up to "\ordering:".
+void passedges(Varnel& v) {
+    if (!startswith(nextline(v), "\\edges")) errorstop("Missing \"\\edges\" line where expected ");
+    std::string line;
     do {
-        checkeof(v, 1);
-        line = f.readline();
+        line = nextline(v);
     } while (!startswith(line, "\\ordering:"));
+}
 
+// The lines of one section, each parsed by parse unless it holds end; the
+// section ends with the line that begins with end (holds end, when atstart
+// is false).
+template <typename Parse>
+void readsection(Varnel& v, const char* end, bool atstart, Parse parse) {
+    platform::InFile& f = v.files.latfile;
+    std::string line;
+    do {
+        line = f.readline();
+        if (!contains(line, end)) parse(line);
+        checkeof(v, 1);
+    } while (!(atstart ? startswith(line, end) : contains(line, end)));
+}
+
+// The order entries " j<k," up to the "\Join table" line.
+void readorder(Varnel& v, int32_t l, int32_t n, const std::string& name) {
+    Store& st = v.store;
     checkeof(v, 1);
     for (int32_t i = 1; i <= n; ++i)
         for (int32_t j = 1; j <= n; ++j) st.leq[l][i][j] = false;
-    do {
-        line = f.readline();
-        if (!contains(line, "\\Join table"))
-            parseentries(line, '<', false, n, name, [&](int32_t a, int32_t b, int32_t) { st.leq[l][a][b] = true; });
-        checkeof(v, 1);
-    } while (!startswith(line, "\\Join table"));
+    readsection(v, "\\Join table", true, [&](const std::string& line) {
+        parseentries(line, '<', false, n, name, [&](int32_t a, int32_t b, int32_t) { st.leq[l][a][b] = true; });
+    });
+}
 
+// The join entries " j+k=m," up to the "\Meet table" line, then the meet
+// entries " j*k=m," up to the "\endlattice" line. An entry the file leaves
+// out stays -1.
+void readtables(Varnel& v, int32_t l, int32_t n, const std::string& name) {
+    Store& st = v.store;
     checkeof(v, 1);
     for (int32_t i = 1; i <= n; ++i)
         for (int32_t j = 1; j <= n; ++j) st.jointab[l][i][j] = st.meettab[l][i][j] = -1;
-    do {
-        line = f.readline();
-        if (!contains(line, "\\Meet table"))
-            parseentries(line, '+', true, n, name, [&](int32_t a, int32_t b, int32_t c) { st.jointab[l][a][b] = c; });
-        checkeof(v, 1);
-    } while (!startswith(line, "\\Meet table"));
+    readsection(v, "\\Meet table", true, [&](const std::string& line) {
+        parseentries(line, '+', true, n, name, [&](int32_t a, int32_t b, int32_t c) { st.jointab[l][a][b] = c; });
+    });
+    readsection(v, "\\endlattice", false, [&](const std::string& line) {
+        parseentries(line, '*', true, n, name, [&](int32_t a, int32_t b, int32_t c) { st.meettab[l][a][b] = c; });
+    });
+}
 
-    do {
-        line = f.readline();
-        if (!contains(line, "\\endlattice"))
-            parseentries(line, '*', true, n, name, [&](int32_t a, int32_t b, int32_t c) { st.meettab[l][a][b] = c; });
-        checkeof(v, 1);
-    } while (!contains(line, "\\endlattice"));
+}  // namespace
+
+bool readlattice(Varnel& v) {
+    Store& st = v.store;
+    if (st.numlats >= maxlats) errorstop("Too many input lattices are given.");
+    const std::optional<std::string> poset = findblock(v.files.latfile);
+    if (!poset) return false;
+    const int32_t l = ++st.numlats;
+    const std::string name = blockname(*poset);
+    st.latname[l] = name;
+    const int32_t n = st.latsize[l] = readsize(v, name);
+    readelements(v, l, n, name);
+    passedges(v);
+    readorder(v, l, n, name);
+    readtables(v, l, n, name);
     return true;
 }
 
