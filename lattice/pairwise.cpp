@@ -517,11 +517,11 @@ PairwiseProduct::SearchResult PairwiseProduct::search(const SearchOptions& optio
 
     // A small product is counted at once on this thread: cutting it into
     // tasks would cost more than counting it.
-    if (!emitting) {
+    if (!emitting && options.direct > 0) {
         Scratch s;
         grow(s);
         Search sr(*this, s, false);
-        sr.cap = uint64_t{1} << 20;
+        sr.cap = options.direct;
         sr.below<false>(0, sr.root<false>(*this, kept_.data(), static_cast<int>(kept_.size())));
         if (sr.counted < sr.cap) {
             SearchResult r;

@@ -75,6 +75,9 @@ public:
     struct SearchOptions {
         int threads = 1;
         double limitseconds = 0;  // stop after this many seconds (0: no limit)
+        // A product with fewer elements than this is counted at once on the
+        // calling thread, without cutting the search into tasks.
+        uint64_t direct = uint64_t{1} << 20;
         // Called with every element of L, as the components of the factors
         // in factor order, in lexicographic order; set, it makes the search
         // run on one thread.
