@@ -266,7 +266,8 @@ Lattice Level::lattice(uint64_t i) const {
     std::vector<Set> up(rows.begin() + static_cast<std::ptrdiff_t>(i * n),
                         rows.begin() + static_cast<std::ptrdiff_t>((i + 1) * n));
     Lattice l;
-    l.name = "L" + std::to_string(n) + "_" + std::to_string(i + 1);
+    l.name.assign(1, 'L');
+    l.name.append(std::to_string(n)).append(1, '_').append(std::to_string(i + 1));
     l.names = standardnames(n);
     fromorder(up, l);
     return l;
