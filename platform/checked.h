@@ -1,5 +1,5 @@
-// 32-bit signed arithmetic that ends the run with "Runtime error 215" on
-// overflow, as every integer computation of both programs must.
+// 32-bit signed addition and multiplication: the result, or the overflow
+// failure ("Runtime error 215", exit code 215) when it does not fit.
 #pragma once
 
 #include <cstdint>
@@ -11,12 +11,6 @@ namespace platform {
 inline int32_t add32(int32_t a, int32_t b) {
     int32_t r;
     if (__builtin_add_overflow(a, b, &r)) overflowfailure();
-    return r;
-}
-
-inline int32_t sub32(int32_t a, int32_t b) {
-    int32_t r;
-    if (__builtin_sub_overflow(a, b, &r)) overflowfailure();
     return r;
 }
 

@@ -35,6 +35,33 @@ std::string takeword(std::string& rest) {
     return w;
 }
 
+// The next line that is no comment (empty or beginning with '%'); the last
+// line of the file, whatever it holds.
+std::string nextdataline(Varnel& v) {
+    platform::InFile& f = v.files.asgfile;
+    for (;;) {
+        std::string line = f.readline();
+        if (f.ateof()) return line;
+        if (!line.empty() && line[0] != '%') return line;
+    }
+}
+
+// The number of the first factor line with that lattice and those names of x, y
+// y and z (cut to element name length), or 0.
+int32_t findfactor(const Varnel& v, const std::string& name, std::string x, std::string y, std::string z) {
+    cut(x, maxelemname);
+    cut(y, maxelemname);
+    cut(z, maxelemname);
+    const Store& st = v.store;
+    for (int32_t i = 1; i <= v.facts.numdirfacts; ++i) {
+        const DirFact& f = v.facts.dirfacts[i];
+        if (st.latname[f.latwh] == name && st.elements[f.latwh][f.x] == x && st.elements[f.latwh][f.y] == y &&
+            st.elements[f.latwh][f.z] == z)
+            return i;
+    }
+    return 0;
+}
+
 void readfactor(Varnel& v, const std::string& line) {
     const Store& st = v.store;
     const std::string& asg = v.files.asgfilename;
@@ -108,31 +135,6 @@ void readconstraint(Varnel& v, const std::string& whole) {
     if (c.iffact == 0 || c.thennotfact == 0) errorstop("(0)Wrong  constraint line:|" + whole);
 }
 
-}  // namespace
-
-std::string nextdataline(Varnel& v) {
-    platform::InFile& f = v.files.asgfile;
-    for (;;) {
-        std::string line = f.readline();
-        if (f.ateof()) return line;
-        if (!line.empty() && line[0] != '%') return line;
-    }
-}
-
-int32_t findfactor(const Varnel& v, const std::string& name, std::string x, std::string y, std::string z) {
-    cut(x, maxelemname);
-    cut(y, maxelemname);
-    cut(z, maxelemname);
-    const Store& st = v.store;
-    for (int32_t i = 1; i <= v.facts.numdirfacts; ++i) {
-        const DirFact& f = v.facts.dirfacts[i];
-        if (st.latname[f.latwh] == name && st.elements[f.latwh][f.x] == x && st.elements[f.latwh][f.y] == y &&
-            st.elements[f.latwh][f.z] == z)
-            return i;
-    }
-    return 0;
-}
-
 void readconstraints(Varnel& v) {
     platform::InFile& f = v.files.asgfile;
     std::string line;
@@ -147,6 +149,31 @@ void readconstraints(Varnel& v) {
         line = nextdataline(v);
     }
 }
+
+void prntassignments(Varnel& v) {
+    const Store& st = v.store;
+    auto side = [&](int32_t i) {
+        const DirFact& f = v.facts.dirfacts[i];
+        return st.latname[f.latwh] + " \\with x=" + st.elements[f.latwh][f.x] + " y=" + st.elements[f.latwh][f.y] +
+               " z=" + st.elements[f.latwh][f.z];
+    };
+    Report& r = v.rep;
+    r.fileline("");
+    r.fileline("--->  The assingments are the following <----");
+    for (int32_t i = 1; i <= v.facts.numdirfacts; ++i) {
+        const DirFact& f = v.facts.dirfacts[i];
+        r.fileline("\\lattice=" + f.factname + " \\with x=" + st.elements[f.latwh][f.x] + " y=" +
+                   st.elements[f.latwh][f.y] + " z=" + st.elements[f.latwh][f.z]);
+    }
+    r.fileline("");
+    r.fileline("--->  The constraints are as follows <----");
+    for (int32_t i = 1; i <= v.facts.numconstraints; ++i)
+        r.fileline("\\if " + side(v.facts.constraints[i].iffact) + " \\ThenNot " +
+                   side(v.facts.constraints[i].thennotfact));
+    r.fileline("");
+}
+
+}  // namespace
 
 void readassignments(Varnel& v) {
     platform::InFile& f = v.files.asgfile;
@@ -172,29 +199,6 @@ void readassignments(Varnel& v) {
         readconstraints(v);
     }
     prntassignments(v);
-}
-
-void prntassignments(Varnel& v) {
-    const Store& st = v.store;
-    auto side = [&](int32_t i) {
-        const DirFact& f = v.facts.dirfacts[i];
-        return st.latname[f.latwh] + " \\with x=" + st.elements[f.latwh][f.x] + " y=" + st.elements[f.latwh][f.y] +
-               " z=" + st.elements[f.latwh][f.z];
-    };
-    Report& r = v.rep;
-    r.fileline("");
-    r.fileline("--->  The assingments are the following <----");
-    for (int32_t i = 1; i <= v.facts.numdirfacts; ++i) {
-        const DirFact& f = v.facts.dirfacts[i];
-        r.fileline("\\lattice=" + f.factname + " \\with x=" + st.elements[f.latwh][f.x] + " y=" +
-                   st.elements[f.latwh][f.y] + " z=" + st.elements[f.latwh][f.z]);
-    }
-    r.fileline("");
-    r.fileline("--->  The constraints are as follows <----");
-    for (int32_t i = 1; i <= v.facts.numconstraints; ++i)
-        r.fileline("\\if " + side(v.facts.constraints[i].iffact) + " \\ThenNot " +
-                   side(v.facts.constraints[i].thennotfact));
-    r.fileline("");
 }
 
 }  // namespace varnel

@@ -23,6 +23,8 @@
 
 namespace varnel {
 
+namespace {
+
 bool lesseqelemrows(const Product& p, int32_t a, int32_t b) {
     const uint8_t* ra = p.ws.row(a);
     const uint8_t* rb = p.ws.row(b);
@@ -40,8 +42,6 @@ std::string elemrowtext(const Product& p, const uint8_t* v) {
     s += "];";
     return s;
 }
-
-namespace {
 
 // Is row a below or at row b, by the factors' orders as bits?
 inline bool rowbelow(const Workspace& ws, const uint8_t* a, const uint8_t* b) {

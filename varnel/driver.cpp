@@ -73,12 +73,21 @@ void openinput(Varnel& v, platform::InFile& file, std::string& name, const char*
     platform::openinput(v.con, file, name, prompt, [&] { prnthelp(v); });
 }
 
-}  // namespace
-
 void initrun(Varnel& v) {
     v.store.numlats = 0;
     v.facts.numdirfacts = 0;
 }
+
+void goodbye(Varnel& v) {
+    v.files.latfile.close();
+    v.files.asgfile.close();
+    v.files.result.line("Thank you for using this program!");
+    v.files.result.close();
+    v.con.writeline("Thank you for using this program! Hit <enter> twice to quit.");
+    v.con.pause(2);
+}
+
+}  // namespace
 
 void setup(Varnel& v) {
     recordtime(v, 1);
@@ -109,15 +118,6 @@ void showerrorstop(Varnel& v, const std::string& message) {
     v.files.latfile.close();
     v.files.asgfile.close();
     v.files.result.close();
-}
-
-void goodbye(Varnel& v) {
-    v.files.latfile.close();
-    v.files.asgfile.close();
-    v.files.result.line("Thank you for using this program!");
-    v.files.result.close();
-    v.con.writeline("Thank you for using this program! Hit <enter> twice to quit.");
-    v.con.pause(2);
 }
 
 int varnelmain(Varnel& v) {

@@ -13,7 +13,6 @@ std::string n(int v) { return std::to_string(v); }
 }  // namespace
 
 void recordtime(Varnel& v, int i) {
-    if (i != 1 && i != 2) errorstop("Program error in time recording");
     v.clock.stamps[i] = platform::localnow();
 }
 

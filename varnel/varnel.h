@@ -39,7 +39,7 @@ struct Varnel {
 // Run options (options.cpp).
 void readoptions(Varnel& v);
 
-// Clock stamps (runclock.cpp).
+// Clock stamps (runclock.cpp): stamp 1 the start, stamp 2 the end.
 void recordtime(Varnel& v, int i);
 std::string starttext(const platform::Stamp& s);
 std::string stampline(const platform::Stamp& s, const std::string& label);
@@ -51,6 +51,8 @@ void prntelapsed(Varnel& v);
 // slot of the store (false at the end of the file), or all of them.
 bool readlattice(Varnel& v);
 void readlattices(Varnel& v);
+// Stops the run when the lattice table file (which 1) or the assignment
+// file (2) is at its end.
 void checkeof(Varnel& v, int which);
 void trimleadblanks(std::string& s);
 void trimtrailblanks(std::string& s);
@@ -58,10 +60,6 @@ void trimtrailblanks(std::string& s);
 // Assignment file (assignments.cpp): the factors and constraints, with the
 // lattices of the store to refer to.
 void readassignments(Varnel& v);
-std::string nextdataline(Varnel& v);
-void readconstraints(Varnel& v);
-int32_t findfactor(const Varnel& v, const std::string& name, std::string x, std::string y, std::string z);
-void prntassignments(Varnel& v);
 
 // Input echo (echo.cpp).
 void prntinput(Varnel& v);
@@ -71,9 +69,7 @@ void runsingle(Varnel& v);
 void runsubsets(Varnel& v);
 
 // Driver (driver.cpp).
-void initrun(Varnel& v);
 void setup(Varnel& v);
-void goodbye(Varnel& v);
 void showerrorstop(Varnel& v, const std::string& message);
 int varnelmain(Varnel& v);
 

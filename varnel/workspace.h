@@ -124,14 +124,12 @@ bool equelemrows(const uint8_t* a, const uint8_t* b, int32_t n);
 // Atoms and coatoms (atoms.cpp).
 void findatoms(Product& p);
 void findcoatoms(Product& p);
-bool lesseqelemrows(const Product& p, int32_t a, int32_t b);
 // The checks that every stored lattice lists its least element first (its
 // greatest last).
 void liststartcheck(const Product& p);
 void listendcheck(const Product& p);
 // The candidate progress marks of the atom (coatom) search.
 void candidatemarks(Product& p, int64_t size, int32_t skip, const char* tag);
-std::string elemrowtext(const Product& p, const uint8_t* v);
 
 // The vector listing (listing.cpp).
 void prntbl(Product& p);

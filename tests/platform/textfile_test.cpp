@@ -115,7 +115,7 @@ TEST(NumConv, Syntax) {
 TEST(Checked, OverflowEndsWith215) {
     EXPECT_EQ(add32(2147483646, 1), 2147483647);
     EXPECT_EQ(mul32(4, 536870911), 2147483644);
-    for (auto f : {+[] { add32(2147483647, 1); }, +[] { mul32(4, 536870912); }, +[] { sub32(INT32_MIN, 1); }}) {
+    for (auto f : {+[] { add32(2147483647, 1); }, +[] { mul32(4, 536870912); } }) {
         try {
             f();
             FAIL();

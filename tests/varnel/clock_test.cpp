@@ -79,10 +79,4 @@ TEST(RunClock, StampAndElapsedLinesGoToConsoleAndResultFile) {
     EXPECT_EQ(rig.result(), lttest::crlf(text));
 }
 
-TEST(RunClock, OnlyStampsOneAndTwoExist) {
-    vtest::Rig rig;
-    EXPECT_EQ(vtest::outcome([&] { varnel::recordtime(rig.v(), 3); }), "Program error in time recording");
-    EXPECT_EQ(vtest::outcome([&] { varnel::recordtime(rig.v(), 0); }), "Program error in time recording");
-}
-
 }  // namespace
