@@ -46,8 +46,8 @@ std::string nextdataline(Varnel& v) {
     }
 }
 
-// The number of the first factor line with that lattice and those names of x, y
-// y and z (cut to element name length), or 0.
+// The number of the first factor line with that lattice and those names of
+// x, y and z (cut to element name length), or 0.
 int32_t findfactor(const Varnel& v, const std::string& name, std::string x, std::string y, std::string z) {
     cut(x, maxelemname);
     cut(y, maxelemname);
