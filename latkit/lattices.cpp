@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -193,25 +192,30 @@ public:
 
 private:
     void show(const lat::EnumProgress& p) {
-        using clock = std::chrono::steady_clock;
-        if (p.level != level_) level_ = p.level, start_ = clock::now();
         if (p.done) return clear();
-        const double t = std::chrono::duration<double>(clock::now() - start_).count();
-        char left[32] = "?";
-        if (p.parentsdone > 0 && t > 0) {
-            const double rest = t * static_cast<double>(p.parentstotal - p.parentsdone) / p.parentsdone;
-            std::snprintf(left, sizeof left, "%.0f s", rest);
-        }
+        const double t = p.seconds;
+        std::string left = "?";
+        if (p.parentsdone > 0 && t > 0) left = duration(t * static_cast<double>(p.parentstotal - p.parentsdone) / p.parentsdone);
         std::fprintf(stderr, "\r\033[K%d elements: parents %llu/%llu, %llu lattices, %.0f/s, about %s left", p.level,
                      static_cast<unsigned long long>(p.parentsdone), static_cast<unsigned long long>(p.parentstotal),
-                     static_cast<unsigned long long>(p.found), t > 0 ? static_cast<double>(p.found) / t : 0.0, left);
+                     static_cast<unsigned long long>(p.found), t > 0 ? static_cast<double>(p.found) / t : 0.0,
+                     left.c_str());
         std::fflush(stderr);
         shown_ = true;
     }
+    static std::string duration(double s) {
+        char text[48];
+        const long k = static_cast<long>(s + 0.5);
+        if (k < 60)
+            std::snprintf(text, sizeof text, "%ld s", k);
+        else if (k < 3600)
+            std::snprintf(text, sizeof text, "%ld min %02ld s", k / 60, k % 60);
+        else
+            std::snprintf(text, sizeof text, "%ld h %02ld min", k / 3600, k / 60 % 60);
+        return text;
+    }
     bool on_;
     bool shown_ = false;
-    int level_ = 0;
-    std::chrono::steady_clock::time_point start_;
 };
 
 void check(const LatticesOptions& o) {

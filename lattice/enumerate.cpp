@@ -238,13 +238,15 @@ void nextlevel(const Level& parents, int threads, bool store, Level& out, const 
             cv.notify_all();
         }
     };
+    const auto start = std::chrono::steady_clock::now();
+    auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t) pool.emplace_back(work);
     {
         std::unique_lock<std::mutex> lock(mu);
         while (running.load() > 0) {
             cv.wait_for(lock, std::chrono::milliseconds(250));
-            if (progress && running.load() > 0) progress({n + 1, done.load(), total, found.load(), false});
+            if (progress && running.load() > 0) progress({n + 1, done.load(), total, found.load(), seconds(), false});
         }
     }
     for (auto& t : pool) t.join();
@@ -256,7 +258,7 @@ void nextlevel(const Level& parents, int threads, bool store, Level& out, const 
             std::vector<uint32_t>().swap(r);
         }
     }
-    if (progress) progress({n + 1, total, total, out.count, true});
+    if (progress) progress({n + 1, total, total, out.count, seconds(), true});
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ constexpr int maxenumerate = 32;
 struct EnumProgress {
     int level = 0;
     uint64_t parentsdone = 0, parentstotal = 0, found = 0;
-    bool done = false;  // the last report of the level
+    double seconds = 0;  // since the level began
+    bool done = false;   // the last report of the level
 };
 using ProgressFn = std::function<void(const EnumProgress&)>;
 
