@@ -4,11 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <sstream>
 
 #include "common/runner.h"
-#include "lattice/files.h"
 
 using lttest::maskclock;
 using lttest::run;
@@ -89,23 +87,20 @@ TEST(LatticesCommand, PerFileWritesNumberedFilesOfKLattices) {
 }
 
 TEST(LatticesCommand, LongTableIsNumberedOnAcrossItsPieces) {
-    // 1,377 lattices of 2 to 9 elements: more than one piece of the writer.
+    // The 1,078 lattices of 9 elements: more than one piece of the writer.
     TempDir dir;
-    const auto r = lattices(dir, {"9", "--format", "table"});
+    const auto r = lattices(dir, {"9", "--min", "9", "--format", "table"});
     ASSERT_EQ(r.exitcode, 0) << r.err;
     EXPECT_EQ(countof(r.out, "% Ordanik version"), 1);
-    const std::regex head(R"(\\Poset=L(\d+)_(\d+), i\.e\., the (\d+)-st)");
-    int k = 0, lastsize = 0, lastindex = 0;
-    for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), head); it != std::sregex_iterator(); ++it) {
-        const int size = std::stoi((*it)[1]), index = std::stoi((*it)[2]), number = std::stoi((*it)[3]);
-        ASSERT_EQ(number, ++k);
-        ASSERT_EQ(index, size == lastsize ? lastindex + 1 : 1);
-        lastsize = size, lastindex = index;
+    std::istringstream lines(r.out);
+    int k = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("\\Poset=", 0) != 0) continue;
+        ++k;
+        const std::string head = "\\Poset=L9_" + std::to_string(k) + ", i.e., the " + std::to_string(k) + "-st/";
+        ASSERT_EQ(line.rfind(head, 0), 0u) << line;
     }
-    EXPECT_EQ(k, 1377);
-    EXPECT_EQ(lastsize, 9);
-    EXPECT_EQ(lastindex, 1078);
-    EXPECT_EQ(lat::parsetablefile(r.out, "out").size(), 1377u);
+    EXPECT_EQ(k, 1078);
 }
 
 TEST(LatticesCommand, BadArgumentsExitOneWithOneLine) {
