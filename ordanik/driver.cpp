@@ -42,10 +42,27 @@ static const char* const helplines[] = {
 
 namespace {
 
+const char* const version = "ordanik 1.0";
+
 void showhelp(platform::Console& con) {
     for (const char* line : helplines) con.writeline(line);
     con.writeline("   Hit the <enter> key twice to abandon.");
     con.pause(2);
+}
+
+// The options of the command line that only ask about the program: the
+// whole help text at once (--help, -h) or the version (--version).
+bool askedabout(platform::Console& con, const std::vector<std::string>& args) {
+    if (args.empty()) return false;
+    const std::string& a = args[0];
+    if (a == "--help" || a == "-h")
+        for (const char* line : helplines) con.writeline(line);
+    else if (a == "--version")
+        con.writeline(version);
+    else
+        return false;
+    con.flush();
+    return true;
 }
 
 void setup(RunState& run, const std::vector<std::string>& args) {
@@ -69,6 +86,7 @@ void setup(RunState& run, const std::vector<std::string>& args) {
 }  // namespace
 
 int run(const std::vector<std::string>& args, platform::Console& con) {
+    if (askedabout(con, args)) return 0;
     RunState run(con);
     PosetStore store;
     try {

@@ -56,17 +56,41 @@ const char* const helptext[41] = {
     "                                The program is as is, nothing is guaranteed!",
 };
 
-void prnthelp(Varnel& v) {
-    v.con.writeline("");
+const char* const version = "varnel 1.0";
+
+// The help text; with pauses it is the help screen, which waits for Enter
+// twice on the way and twice at its end.
+void writehelp(platform::Console& con, bool pauses) {
     for (int i = 0; i < 41; ++i) {
-        v.con.writeline(helptext[i]);
-        if (i == 13 || i == 27) {
-            v.con.write("                                             Hit <enter> to continue!");
-            v.con.pause(1);
+        con.writeline(helptext[i]);
+        if (pauses && (i == 13 || i == 27)) {
+            con.write("                                             Hit <enter> to continue!");
+            con.pause(1);
         }
     }
-    v.con.writeline("                     Hit the <enter> key twice to abandon.");
-    v.con.pause(2);
+    if (!pauses) return;
+    con.writeline("                     Hit the <enter> key twice to abandon.");
+    con.pause(2);
+}
+
+void prnthelp(Varnel& v) {
+    v.con.writeline("");
+    writehelp(v.con, true);
+}
+
+// The options of the command line that only ask about the program: the
+// whole help text at once (--help, -h) or the version (--version).
+bool askedabout(Varnel& v) {
+    if (v.args.empty()) return false;
+    const std::string& a = v.args[0];
+    if (a == "--help" || a == "-h")
+        writehelp(v.con, false);
+    else if (a == "--version")
+        v.con.writeline(version);
+    else
+        return false;
+    v.con.flush();
+    return true;
 }
 
 void openinput(Varnel& v, platform::InFile& file, std::string& name, const char* prompt) {
@@ -121,6 +145,7 @@ void showerrorstop(Varnel& v, const std::string& message) {
 }
 
 int varnelmain(Varnel& v) {
+    if (askedabout(v)) return 0;
     try {
         initrun(v);
         setup(v);

@@ -222,27 +222,52 @@ TEST(OrdanikEndToEnd, FileNamePrompt) {
     }
 }
 
+// The help text, as the help screen shows it before its closing line.
+const std::string helptext =
+    "The progam uses two parameters. The first one is the name of the input file;\n"
+    "it is compulsory.  The second one is optional. If the second parameter is \"n\"\n"
+    "then the output file consists of command lines and Numbers, so the output file\n"
+    "is very appropriate to be the input of another program. Otherwise, the output\n"
+    "file is for humans to read.  The input file is a txt file and follows a strict\n"
+    "syntax; see the 0-sample-input.txt  file that goes with the program.  The\n"
+    "the input file should be in the same folder as the program itself.\n"
+    "   If you want an output readable by humans, then no second parameter is\n"
+    "needed and you can simply drag the output file onto the program.\n"
+    "   If you want an output file with numbers, then you can type \n"
+    "ordanik TheNameOfTheInputFile.txt n        in Windows Command Prompt but it\n"
+    "is more convenient to create a shortcut (and modify it from time to time).\n"
+    "   Although many features of the input posets are verified, an improper input\n"
+    "file can cause a runtime error. The program is as is, nothing is guaranteed!\n";
+
 TEST(OrdanikEndToEnd, HelpScreen) {
     TempDir dir;
     auto r = run(exe, {}, dir.path(), "help\n");
     EXPECT_EQ(r.exitcode, 0);
-    std::string expected =
-        consolehead + prompt +
-        "The progam uses two parameters. The first one is the name of the input file;\n"
-        "it is compulsory.  The second one is optional. If the second parameter is \"n\"\n"
-        "then the output file consists of command lines and Numbers, so the output file\n"
-        "is very appropriate to be the input of another program. Otherwise, the output\n"
-        "file is for humans to read.  The input file is a txt file and follows a strict\n"
-        "syntax; see the 0-sample-input.txt  file that goes with the program.  The\n"
-        "the input file should be in the same folder as the program itself.\n"
-        "   If you want an output readable by humans, then no second parameter is\n"
-        "needed and you can simply drag the output file onto the program.\n"
-        "   If you want an output file with numbers, then you can type \n"
-        "ordanik TheNameOfTheInputFile.txt n        in Windows Command Prompt but it\n"
-        "is more convenient to create a shortcut (and modify it from time to time).\n"
-        "   Although many features of the input posets are verified, an improper input\n"
-        "file can cause a runtime error. The program is as is, nothing is guaranteed!\n"
-        "   Hit the <enter> key twice to abandon.\n";
+    std::string expected = consolehead + prompt + helptext + "   Hit the <enter> key twice to abandon.\n";
     EXPECT_EQ(r.out, expected);
     EXPECT_TRUE(dir.list().empty());
+}
+
+TEST(OrdanikEndToEnd, HelpAndVersionOptions) {
+    // --help and -h write the help text at once, without the title, the
+    // prompt or a pause; --version the name and version. Nothing is read
+    // from the console and no file is written; what follows the option is
+    // not looked at.
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--help"}, helptext},
+        {{"-h"}, helptext},
+        {{"--help", "posets.txt", "n"}, helptext},
+        {{"--version"}, "ordanik 1.0\n"},
+        {{"--version", "posets.txt"}, "ordanik 1.0\n"},
+    };
+    for (const auto& [args, out] : cases) {
+        for (const char* input : {"", "\n\n\n", "help\n"}) {
+            Case c("m3n5.txt");
+            auto r = c.go(args, input);
+            EXPECT_EQ(r.exitcode, 0) << args[0];
+            EXPECT_EQ(r.out, out) << args[0];
+            EXPECT_EQ(r.err, "") << args[0];
+            EXPECT_EQ(c.dir.list(), std::vector<std::string>{"posets.txt"}) << args[0];
+        }
+    }
 }

@@ -104,6 +104,36 @@ TEST(Frame, HelpScreen) {
     }
 }
 
+TEST(Frame, HelpAndVersionOptions) {
+    // --help and -h write the help text of the help screen at once, without
+    // the title, the pauses or the closing line; --version the name and
+    // version. Nothing is read from the console and no file is written; what
+    // follows the option is not looked at.
+    const std::string text = lttest::readfile(vtest::fixtures + "helptext.txt");
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--help"}, text},
+        {{"-h"}, text},
+        {{"--help", "lat.txt", "asg.txt", "nnnii", "1"}, text},
+        {{"--version"}, "varnel 1.0\n"},
+        {{"--version", "lat.txt", "asg.txt"}, "varnel 1.0\n"},
+    };
+    for (const auto& [args, out] : cases) {
+        for (const char* input : {"", "\n\n\n\n\n", "help\n"}) {
+            Folder f;
+            const RunResult r = f.go(args, input);
+            EXPECT_EQ(r.exitcode, 0) << args[0];
+            EXPECT_EQ(r.out, out) << args[0];
+            EXPECT_EQ(r.err, "") << args[0];
+            EXPECT_TRUE(f.results().empty()) << args[0];
+        }
+    }
+    // The same text as the help screen, without its pauses and closing line.
+    std::string screen = helpscreen();
+    const std::string pause = std::string(45, ' ') + "Hit <enter> to continue!";
+    for (size_t at; (at = screen.find(pause)) != std::string::npos;) screen.erase(at, pause.size());
+    EXPECT_EQ("\n" + text + std::string(21, ' ') + "Hit the <enter> key twice to abandon.\n", screen);
+}
+
 TEST(Frame, FilePrompts) {
     struct Case {
         std::vector<std::string> args;
