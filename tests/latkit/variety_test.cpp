@@ -1,0 +1,114 @@
+// latkit variety end to end: the files it writes are read by Ordanik and
+// varnel, and varnel finds the free lattices of the varieties in them.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "common/runner.h"
+#include "lattice/files.h"
+#include "lattice/make.h"
+
+using lttest::run;
+using lttest::TempDir;
+
+namespace {
+
+const std::string latkit = LATKIT_EXE, ordanik = ORDANIK_EXE, varnel = VARNEL_EXE;
+
+std::string tablefile(const std::vector<lat::Lattice>& ls) {
+    std::string t;
+    for (const auto& l : lat::tablefilelines(ls)) t += l + "\r\n";
+    return t;
+}
+
+// |L| as varnel reports it for the single product of the files in dir.
+long varnelsize(const TempDir& dir, const std::string& sub) {
+    auto r = run(varnel, {sub + "/lattices.txt", sub + "/assign.txt", "nnnnn", "0"}, dir.path());
+    EXPECT_EQ(r.exitcode, 0) << r.out << r.err;
+    std::smatch m;
+    if (!std::regex_search(r.out, m, std::regex("\\|L\\|=([0-9]+);"))) {
+        ADD_FAILURE() << r.out;
+        return -1;
+    }
+    return std::stol(m[1]);
+}
+
+// Ordanik's numeric report of posets.txt equals lattices.txt, stamps aside.
+void expectordanikagrees(const TempDir& dir, const std::string& sub) {
+    auto r = run(ordanik, {sub + "/posets.txt", "n"}, dir.path());
+    ASSERT_EQ(r.exitcode, 0) << r.out;
+    EXPECT_EQ(lttest::maskclock(dir.read(sub + "/posets_r0.txt")), lttest::maskclock(dir.read(sub + "/lattices.txt")));
+}
+
+}  // namespace
+
+TEST(LatkitVariety, FreeLatticesThroughVarnel) {
+    TempDir dir;
+    dir.write("c2.txt", tablefile({lattest::chain(2)}));
+    dir.write("m3.txt", tablefile({lattest::m3()}));
+    dir.write("n5.txt", tablefile({lattest::n5()}));
+    dir.write("m3n5.txt", tablefile({lattest::m3(), lattest::n5()}));
+    struct Case {
+        std::vector<std::string> args;
+        long size;
+    };
+    const Case cases[] = {
+        {{"c2.txt"}, 18},          {{"m3.txt"}, 28},           {{"n5.txt"}, 99},
+        {{"m3n5.txt"}, 379},       {{"m3.txt", "n5.txt"}, 379}, {{"--up-to", "5"}, 379},
+        {{"--up-to", "6"}, 2603},
+    };
+    int k = 0;
+    for (const auto& c : cases) {
+        const std::string sub = "v" + std::to_string(++k);
+        std::vector<std::string> args = {"variety", "-o", sub};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto r = run(latkit, args, dir.path());
+        ASSERT_EQ(r.exitcode, 0) << r.err;
+        EXPECT_NE(r.out.find("Wrote "), std::string::npos) << r.out;
+        expectordanikagrees(dir, sub);
+        EXPECT_EQ(varnelsize(dir, sub), c.size) << c.args[0];
+    }
+}
+
+TEST(LatkitVariety, NamesAndFactorLines) {
+    TempDir dir;
+    dir.write("c2.txt", tablefile({lattest::chain(2)}));
+    auto r = run(latkit, {"variety", "c2.txt", "-o", "out"}, dir.path());
+    ASSERT_EQ(r.exitcode, 0) << r.err;
+    // The chain keeps its name and element names; the six non-constant
+    // triples, in lexicographic order.
+    EXPECT_EQ(dir.read("out/assign.txt").substr(dir.read("out/assign.txt").find("\\lattice")),
+              lttest::crlf("\\lattice=C2 \\with x=e0 y=e0 z=e1\n\\lattice=C2 \\with x=e0 y=e1 z=e0\n"
+                           "\\lattice=C2 \\with x=e0 y=e1 z=e1\n\\lattice=C2 \\with x=e1 y=e0 z=e0\n"
+                           "\\lattice=C2 \\with x=e1 y=e0 z=e1\n\\lattice=C2 \\with x=e1 y=e1 z=e0\n% end\n"));
+    EXPECT_NE(r.out.find("Wrote 1 lattices and 6 factors"), std::string::npos) << r.out;
+}
+
+TEST(LatkitVariety, Errors) {
+    TempDir dir;
+    dir.write("c2.txt", tablefile({lattest::chain(2)}));
+    dir.write("bad.txt", "\\Poset=X,\r\n\\size=2\r\n");
+    dir.write("file", "");
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"variety", "c2.txt"}, 1, "--output"},
+        {{"variety", "-o", "out"}, 1, "give lattice table files or --up-to N"},
+        {{"variety", "c2.txt", "--up-to", "3", "-o", "out"}, 1, "excludes"},
+        {{"variety", "c2.txt", "--atoms", "--coatoms", "-o", "out"}, 1, "excludes"},
+        {{"variety", "missing.txt", "-o", "out"}, 2, "cannot read missing.txt"},
+        {{"variety", "bad.txt", "-o", "out"}, 1, "bad.txt:"},
+        {{"variety", "c2.txt", "c2.txt", "-o", "out"}, 1, "two lattices are named C2"},
+        {{"variety", "c2.txt", "-o", "file/out"}, 2, "cannot create the folder file/out"},
+    };
+    for (const auto& c : cases) {
+        auto r = run(latkit, c.args, dir.path());
+        EXPECT_EQ(r.exitcode, c.code) << c.args[1] << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.rfind("latkit: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}

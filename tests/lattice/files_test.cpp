@@ -1,0 +1,117 @@
+// The lattice table file reader, the poset and table file writers, and the
+// assignment file reader.
+#include <gtest/gtest.h>
+
+#include "lattice/assignfile.h"
+#include "lattice/files.h"
+#include "lattice/make.h"
+
+using namespace lattest;
+
+namespace {
+
+std::string text(const std::vector<std::string>& lines) {
+    std::string t;
+    for (const auto& l : lines) t += l + "\r\n";
+    return t;
+}
+
+// The error message of a reader run, or "" when it succeeds.
+template <class F>
+std::string failure(F f, int* code = nullptr) {
+    try {
+        f();
+    } catch (const lat::FileError& e) {
+        if (code) *code = e.code;
+        return e.what();
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(Files, TablesReadBackAsWritten) {
+    const std::vector<lat::Lattice> ls = {chain(2), n5(), m3()};
+    const auto back = lat::parsetablefile(text(lat::tablefilelines(ls)), "t.txt");
+    ASSERT_EQ(back.size(), ls.size());
+    for (size_t i = 0; i < ls.size(); ++i) {
+        EXPECT_EQ(back[i].name, ls[i].name);
+        EXPECT_EQ(back[i].names, ls[i].names);
+        EXPECT_EQ(back[i].up, ls[i].up);
+        EXPECT_EQ(back[i].join, ls[i].join);
+        EXPECT_EQ(back[i].meet, ls[i].meet);
+    }
+}
+
+TEST(Files, PosetFileListsCoveringEdges) {
+    const auto lines = lat::posetfilelines({n5()}, {"the pentagon"});
+    const std::vector<std::string> want = {"% the pentagon", "%",      "\\beginposet", "\\name",
+                                           "N5",             "\\size", "5",           "\\elements",
+                                           "0 a b c 1",      "\\edges", "0-a 0-b a-c b-1 c-1", "\\endposet",
+                                           "",               "\\enddata"};
+    EXPECT_EQ(lines, want);
+}
+
+TEST(Files, BadTableFiles) {
+    const std::string good = text(lat::tablefilelines({n5()}));
+    auto edited = [&](const std::string& from, const std::string& to) {
+        std::string t = good;
+        const size_t at = t.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return t.replace(at, from.size(), to);
+    };
+    struct Case {
+        std::string text, message;
+    };
+    const Case cases[] = {
+        {"", "no lattice"},
+        {good.substr(0, good.find("\\Meet")), "ends inside a lattice"},
+        {edited("\\size=5", "\\size=61"), "not a number from 1 to 60"},
+        {edited("\\size=5", "\\size=4"), "lists 5 elements, not 4"},
+        {edited(" 1+2=2,", " 1+2=7,"), "out of range"},
+        {edited(" 1+2=2,", " 1+2=x,"), "not an element number"},
+        {edited(" 1+2=2,", ""), "incomplete"},
+        {edited(" 1+2=2,", " 1+2=3,"), "not a lattice"},
+        {edited(" 1<2,", ""), "not a lattice"},
+    };
+    for (const auto& c : cases) {
+        int code = 0;
+        const std::string m = failure([&] { lat::parsetablefile(c.text, "bad.txt"); }, &code);
+        EXPECT_NE(m.find(c.message), std::string::npos) << m;
+        EXPECT_EQ(m.rfind("bad.txt", 0), 0u) << m;
+        EXPECT_EQ(code, 1);
+    }
+    int code = 0;
+    EXPECT_NE(failure([] { lat::readtablefile("/nonexistent/lattices.txt"); }, &code), "");
+    EXPECT_EQ(code, 2);
+}
+
+TEST(Files, Assignments) {
+    const std::vector<lat::Lattice> ls = {chain(2), n5()};
+    const std::string good =
+        "% factors\r\n\\lattice=N5 \\with x=a y=b z=c\r\n\\lattice=C2 \\with x=e0 y=e1 z=e1\r\n"
+        "\\if N5 \\with x=a y=b z=c \\ThenNot C2 \\with x=e0 y=e1 z=e1";
+    const lat::Assignments a = lat::parseassignments(good, "a.txt", ls);
+    ASSERT_EQ(a.factors.size(), 2u);
+    EXPECT_EQ(a.constraints, 1);
+    EXPECT_EQ((std::vector<int>{a.factors[0].lat, a.factors[0].x, a.factors[0].y, a.factors[0].z}),
+              (std::vector<int>{1, 1, 2, 3}));
+    EXPECT_EQ(lat::factorline(ls, a.factors[1]), "\\lattice=C2 \\with x=e0 y=e1 z=e1");
+    struct Case {
+        std::string text, message;
+    };
+    const Case cases[] = {
+        {"% nothing\n", "no factor line"},
+        {"\\lattice=M3 \\with x=a y=b z=c\n", "no lattice named \"M3\""},
+        {"\\lattice=N5 \\with x=a y=b z=d\n", "N5 has no element \"d\""},
+        {"\\lattice=N5 \\with x=a  y=b z=c\n", "has no element"},
+        {"\\lattice=N5 x=a y=b z=c\n", "a factor line is"},
+        {"\\if N5 \\with x=a y=b z=c \\ThenNot N5 \\with x=a y=b z=c\n\\lattice=N5 \\with x=a y=b z=c\n",
+         "after a constraint line"},
+        {"junk\n", "neither a factor line"},
+    };
+    for (const auto& c : cases) {
+        const std::string m = failure([&] { lat::parseassignments(c.text, "a.txt", ls); });
+        EXPECT_NE(m.find(c.message), std::string::npos) << c.text << " -> " << m;
+    }
+}

@@ -1,0 +1,52 @@
+// Small lattices for the library's tests, written as element lists and
+// covering edges ("0 a b 1", "0-a 0-b a-1 b-1").
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lattice/lattice.h"
+
+namespace lattest {
+
+inline lat::Lattice make(const std::string& name, const std::string& elements, const std::string& edges) {
+    lat::Lattice l;
+    l.name = name;
+    std::istringstream es(elements);
+    for (std::string e; es >> e;) l.names.push_back(e);
+    auto index = [&](const std::string& e) {
+        for (size_t i = 0; i < l.names.size(); ++i)
+            if (l.names[i] == e) return static_cast<int>(i);
+        ADD_FAILURE() << "no element " << e;
+        return 0;
+    };
+    std::vector<std::pair<int, int>> pairs;
+    std::istringstream ed(edges);
+    for (std::string e; ed >> e;) {
+        const size_t d = e.find('-');
+        pairs.emplace_back(index(e.substr(0, d)), index(e.substr(d + 1)));
+    }
+    const auto names = l.names;
+    EXPECT_TRUE(lat::fromedges(static_cast<int>(names.size()), pairs, l)) << name;
+    l.names = names;
+    l.name = name;
+    return l;
+}
+
+inline lat::Lattice chain(int n) {
+    std::string elements, edges;
+    for (int i = 0; i < n; ++i) {
+        elements += "e" + std::to_string(i) + " ";
+        if (i > 0) edges += "e" + std::to_string(i - 1) + "-e" + std::to_string(i) + " ";
+    }
+    return make("C" + std::to_string(n), elements, edges);
+}
+
+inline lat::Lattice m3() { return make("M3", "0 a b c 1", "0-a 0-b 0-c a-1 b-1 c-1"); }
+inline lat::Lattice n5() { return make("N5", "0 a b c 1", "0-a 0-b a-c b-1 c-1"); }
+inline lat::Lattice b2() { return make("B2", "0 a b 1", "0-a 0-b a-1 b-1"); }
+
+}  // namespace lattest
