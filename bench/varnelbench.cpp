@@ -1,5 +1,5 @@
 // varnelbench: times varnel's fast product workspace against the reference
-// implementation (bench/reference.h), in the same run, on five cases:
+// implementation (reference/reference.h), in the same run, on five cases:
 //   (a) a generation-heavy single product,
 //   (b) an atom-heavy single product (many vectors, three atoms, three coatoms),
 //   (c) an all-subsets run of 13 factors with constraints, one thread and two,
@@ -31,8 +31,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/randomlattice.h"
-#include "bench/reference.h"
+#include "reference/randomlattice.h"
+#include "reference/reference.h"
 #include "varnel/subsets.h"
 #include "varnel/varnel.h"
 

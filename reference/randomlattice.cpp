@@ -1,5 +1,5 @@
 // Small lattices for tests and the benchmark: see randomlattice.h.
-#include "bench/randomlattice.h"
+#include "reference/randomlattice.h"
 
 #include <algorithm>
 #include <set>

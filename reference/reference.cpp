@@ -1,5 +1,5 @@
 // The plain product workspace: see reference.h.
-#include "bench/reference.h"
+#include "reference/reference.h"
 
 #include <string>
 #include <utility>

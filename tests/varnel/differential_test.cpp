@@ -9,8 +9,8 @@
 #include <random>
 #include <sstream>
 
-#include "bench/randomlattice.h"
-#include "bench/reference.h"
+#include "reference/randomlattice.h"
+#include "reference/reference.h"
 #include "harness.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "bench/randomlattice.h"
+#include "reference/randomlattice.h"
 #include "harness.h"
 #include "varnel/pairwise.h"
 #include "varnel/subsets.h"
