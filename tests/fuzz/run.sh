@@ -2,7 +2,8 @@
 # Runs one fuzz target for a set time:
 #     bash tests/fuzz/run.sh TARGET SECONDS [more libFuzzer options]
 # TARGET is latticefile, assignments, poset or generation. The targets are
-# built first when missing (tests/fuzz/build.sh). The run starts from the
+# built first when missing (CMake with -DLT_FUZZ=ON and clang, into
+# build-fuzz/ or $FUZZ_OUT). The run starts from the
 # seed corpus in tests/fuzz/corpus/TARGET and grows a working corpus in
 # build-fuzz/corpus/TARGET; what it finds goes to build-fuzz/findings/TARGET/.
 set -euo pipefail
@@ -20,7 +21,12 @@ case "$target" in
   latticefile|assignments|poset|generation) ;;
   *) echo "unknown target: $target" >&2; exit 2 ;;
 esac
-[ -x "$out/${target}_fuzz" ] || bash "$here/build.sh" "$out"
+if [ ! -x "$out/${target}_fuzz" ]; then
+  cxx=${CXX:-clang++-14}
+  command -v "$cxx" >/dev/null 2>&1 || cxx=clang++
+  cmake -S "$root" -B "$out" -DLT_FUZZ=ON -DLT_TESTS=OFF -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
+  cmake --build "$out" -j2 --target "${target}_fuzz"
+fi
 mkdir -p "$out/corpus/$target" "$out/findings/$target"
 dict=()
 [ -f "$here/$target.dict" ] && dict=(-dict="$here/$target.dict")
