@@ -252,7 +252,10 @@ void run(LatticesOptions o) {
     if (!o.hasperfile) o.perfile = 0;
     const int threads = o.hasthreads ? o.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     if (!files && o.n > 13)
-        std::fprintf(stderr, "latkit: counting the lattices of %d elements takes a long time (hours for 15)\n", o.n);
+        std::fprintf(stderr,
+                     "latkit: counting the lattices of %d elements takes long (14: a minute or two; 15: ten minutes "
+                     "or more, and 1 GB of memory for the lattices of 14)\n",
+                     o.n);
 
     ProgressLine progress;
     if (!files) {
