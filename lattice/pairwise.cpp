@@ -60,8 +60,12 @@
 // take them from a counter and sum the counts, which therefore do not depend
 // on the threads. A task's weight is the product of 1 / (number of values)
 // over the branchings on its path: the share of the tree it would be if all
-// branchings were alike. For the estimates the tasks are taken in a fixed
-// shuffled order, so that the tasks done are a fair sample of the tree.
+// branchings were alike; inside a task the search weighs its subtrees the
+// same way down to 16 levels. The share of the search done is the weight of
+// the finished subtrees, and the elements counted in them over their weight
+// estimates |L| when a time limit stops the search. For the estimates the
+// tasks are taken in a fixed shuffled order, so that the parts done are a
+// fair sample of the tree.
 //
 // Atoms. For a factor i and an atom t of P_i (t covers the least element of
 // P_i), the vectors of L whose component i lies above t are closed under
@@ -194,35 +198,53 @@ public:
     }
 
     // Counts (and with Emit hands on) the elements below a node at level d
-    // with c open factors; stops when the count reaches cap or on abort.
+    // with c open factors and weight w; stops when the count reaches cap or
+    // on abort. Finished subtrees down to level weighdepth add their weight
+    // to doneweight (a node at that level when it is finished, a leaf or
+    // a node of one open factor above it at once), and credited is the count
+    // at the last such step: credited / doneweight estimates the whole.
     template <bool Emit>
-    void below(int d, int c) {
+    void below(int d, int c, double w) {
         if (c == 0) {
             ++counted;
             if (Emit) emit();
+            if (d <= weighdepth) credit(w);
             return;
         }
         if (stop && (++ticks_ & 4095) == 0) {
             partial->store(counted, std::memory_order_relaxed);
+            partialweight->store(doneweight, std::memory_order_relaxed);
             if (stop->load(std::memory_order_relaxed)) aborted = true;
         }
         const int b = branch(d, c);
         const Set vs0 = allow_[static_cast<size_t>(d) * width_ + b];
+        const double cw = d < weighdepth ? w / std::popcount(vs0) : 0;
         for (Set vs = vs0; vs; vs &= vs - 1) {
             const int nc = child<Emit>(d, c, b, std::countr_zero(vs));
-            if (!Emit && nc <= 1)
+            if (!Emit && nc <= 1) {
                 counted += nc == 0 ? 1 : std::popcount(allow_[static_cast<size_t>(d + 1) * width_]);
-            else
-                below<Emit>(d + 1, nc);
+                if (d < weighdepth) credit(cw);
+            } else {
+                below<Emit>(d + 1, nc, cw);
+            }
             if (counted >= cap || aborted) return;
         }
+        if (d == weighdepth) credit(w);
+    }
+
+    void credit(double w) {
+        doneweight += w;
+        credited = counted;
     }
 
     void emit() {
         (*onelement)(value_);
     }
 
-    uint64_t counted = 0;
+    uint64_t counted = 0, credited = 0;
+    double doneweight = 0;
+    int weighdepth = -1;
+    std::atomic<double>* partialweight = nullptr;
     uint64_t cap = UINT64_MAX;
     const std::atomic<bool>* stop = nullptr;
     std::atomic<uint64_t>* partial = nullptr;
@@ -405,7 +427,7 @@ uint64_t PairwiseProduct::count(std::span<const int> subset, uint64_t cap, Scrat
     Search search(*this, s, false);
     search.cap = cap;
     const int c = search.root<false>(*this, keptlist, kept);
-    search.below<false>(0, c);
+    search.below<false>(0, c, 1);
     return std::min(search.counted, cap);
 }
 
@@ -522,7 +544,7 @@ PairwiseProduct::SearchResult PairwiseProduct::search(const SearchOptions& optio
         grow(s);
         Search sr(*this, s, false);
         sr.cap = options.direct;
-        sr.below<false>(0, sr.root<false>(*this, kept_.data(), static_cast<int>(kept_.size())));
+        sr.below<false>(0, sr.root<false>(*this, kept_.data(), static_cast<int>(kept_.size())), 1);
         if (sr.counted < sr.cap) {
             SearchResult r;
             r.size = sr.counted;
@@ -533,16 +555,17 @@ PairwiseProduct::SearchResult PairwiseProduct::search(const SearchOptions& optio
         }
     }
 
-    // The tasks: paths from the root, cut level by level until there are
-    // enough of them (or none can be cut further).
+    // The tasks: the nodes at depth D of the search tree (and the leaves
+    // and nodes of one open factor above it), each as the path of values
+    // from the root, in the search's order; D is the least depth that gives
+    // enough of them (or the whole tree).
     struct Task {
         size_t off = 0;  // its values in path, one per branching
         int len = 0;
         double weight = 1;
-        bool leaf = false;  // at most one open factor: not cut further
     };
     std::vector<int> path;
-    std::vector<Task> tasks{Task{}};
+    std::vector<Task> tasks;
     const size_t target = emitting ? 4096 : 16384;
     Scratch main;
     grow(main);
@@ -555,33 +578,34 @@ PairwiseProduct::SearchResult PairwiseProduct::search(const SearchOptions& optio
         for (; d < t.len; ++d) c = sr.child<true>(d, c, sr.branch(d, c), p[t.off + d]);
         return std::pair{d, c};
     };
-    while (tasks.size() < target) {
-        std::vector<Task> nexttasks;
-        std::vector<int> nextpath;
-        bool cut = false;
+    {
         Search sr(*this, main, emitting);
-        auto keep = [&](const Task& t, int len, double w, bool leaf) {
-            nexttasks.push_back(Task{nextpath.size(), len, w, leaf});
-            nextpath.insert(nextpath.end(), path.begin() + t.off, path.begin() + t.off + t.len);
-        };
-        for (const Task& t : tasks) {
-            auto [d, c] = t.leaf ? std::pair{0, 0} : replay(sr, t, path);
-            if (t.leaf || c <= 1) {
-                keep(t, t.len, t.weight, true);
-                continue;
+        std::vector<int> values;
+        bool deeper = false;  // some node at depth D has two open factors or more
+        int depth = 0;
+        std::function<void(int, int, double)> collect = [&](int d, int c, double w) {
+            if (d == depth || c <= 1) {
+                if (d == depth && c > 1) deeper = true;
+                tasks.push_back(Task{path.size(), d, w});
+                path.insert(path.end(), values.begin(), values.end());
+                return;
             }
-            cut = true;
             const int b = sr.branch(d, c);
             const Set vs0 = main.allow[static_cast<size_t>(d) * nf_ + b];
-            const double w = t.weight / std::popcount(vs0);
             for (Set vs = vs0; vs; vs &= vs - 1) {
-                keep(t, t.len + 1, w, false);
-                nextpath.push_back(std::countr_zero(vs));
+                values.push_back(std::countr_zero(vs));
+                collect(d + 1, sr.child<true>(d, c, b, values.back()), w / std::popcount(vs0));
+                values.pop_back();
             }
+        };
+        const int c0 = sr.root<true>(*this, rootlist.data(), static_cast<int>(rootlist.size()));
+        for (depth = 0;; ++depth) {
+            tasks.clear();
+            path.clear();
+            deeper = false;
+            collect(0, c0, 1.0);
+            if (tasks.size() >= target || !deeper) break;
         }
-        tasks.swap(nexttasks);
-        path.swap(nextpath);
-        if (!cut) break;
     }
     // The order the tasks are taken in: as they stand when the elements are
     // listed, else shuffled (a fixed shuffle).
@@ -591,7 +615,12 @@ PairwiseProduct::SearchResult PairwiseProduct::search(const SearchOptions& optio
 
     std::atomic<size_t> next{0};
     std::atomic<bool> stop{false};
+    // What each worker has counted of its present task, and the weight of
+    // the parts of it finished.
     std::vector<std::atomic<uint64_t>> partial(threads);
+    std::vector<std::atomic<double>> partialweight(threads);
+    uint64_t abortedcredited = 0;
+    double abortedweight = 0;
     std::mutex mu;
     std::condition_variable ended;  // the last task is done, or a failure
     uint64_t donecount = 0, abortedcount = 0;
@@ -608,13 +637,15 @@ PairwiseProduct::SearchResult PairwiseProduct::search(const SearchOptions& optio
             Search sr(*this, s, emitting);
             sr.stop = &stop;
             sr.partial = &partial[id];
+            sr.partialweight = &partialweight[id];
             sr.onelement = &options.element;
             auto [d, c] = replay(sr, t, path);
+            sr.weighdepth = d + 16;
             try {
                 if (emitting)
-                    sr.below<true>(d, c);
+                    sr.below<true>(d, c, t.weight);
                 else
-                    sr.below<false>(d, c);
+                    sr.below<false>(d, c, t.weight);
             } catch (...) {
                 std::lock_guard lock(mu);
                 failure = std::current_exception();
@@ -624,8 +655,11 @@ PairwiseProduct::SearchResult PairwiseProduct::search(const SearchOptions& optio
             }
             std::lock_guard lock(mu);
             partial[id].store(0, std::memory_order_relaxed);
+            partialweight[id].store(0, std::memory_order_relaxed);
             if (sr.aborted) {
                 abortedcount += sr.counted;
+                abortedcredited += sr.credited;
+                abortedweight += sr.doneweight;
                 break;
             }
             donecount += sr.counted;
@@ -658,6 +692,7 @@ PairwiseProduct::SearchResult PairwiseProduct::search(const SearchOptions& optio
                 pr.elements = donecount;
             }
             for (auto& p : partial) pr.elements += p.load(std::memory_order_relaxed);
+            for (auto& p : partialweight) pr.share += p.load(std::memory_order_relaxed);
             pr.seconds = el;
             options.progress(pr);
         }
@@ -669,8 +704,11 @@ PairwiseProduct::SearchResult PairwiseProduct::search(const SearchOptions& optio
     r.tasks = tasks.size();
     r.complete = donetasks == tasks.size();
     r.size = donecount + abortedcount;
-    r.share = r.complete ? 1.0 : doneweight;
-    r.estimate = r.complete ? static_cast<double>(r.size) : (doneweight > 0 ? donecount / doneweight : 0);
+    // The estimate: the elements in the finished parts of the tree over
+    // their weight.
+    const double weight = doneweight + abortedweight;
+    r.share = r.complete ? 1.0 : weight;
+    r.estimate = r.complete ? static_cast<double>(r.size) : (weight > 0 ? (donecount + abortedcredited) / weight : 0);
     r.seconds = since(t0);
     return r;
 }
