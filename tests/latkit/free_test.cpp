@@ -1,0 +1,219 @@
+// latkit free end to end: the counts of the shipped benchmark inputs, the
+// atoms and coatoms against those of the built varnel, the element listing
+// against a closure computed here, the JSON object, the note on constraint
+// lines, and the errors with their exit codes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/runner.h"
+#include "lattice/assignfile.h"
+#include "lattice/files.h"
+
+namespace {
+
+using lttest::run;
+using lttest::TempDir;
+
+const std::string latkit = LATKIT_EXE;
+const std::string bench = LT_BENCH_INPUTS;
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+// The vectors listed under "atoms: N" (or "coatoms: N") of the text output,
+// as "a,b,c" without brackets.
+std::set<std::string> listed(const std::string& out, const std::string& what) {
+    std::set<std::string> vs;
+    bool in = false;
+    for (const std::string& l : lines(out)) {
+        if (l.rfind(what + ": ", 0) == 0) {
+            in = true;
+            continue;
+        }
+        if (in && l.rfind("  [", 0) == 0 && l.back() == ']')
+            vs.insert(l.substr(3, l.size() - 4));
+        else
+            in = false;
+    }
+    return vs;
+}
+
+// A number after "key": in a JSON object.
+long long jsonnumber(const std::string& json, const std::string& key) {
+    std::smatch m;
+    if (!std::regex_search(json, m, std::regex("\"" + key + "\": (-?[0-9]+)"))) return -1;
+    return std::stoll(m[1]);
+}
+
+struct Case {
+    std::string name;
+    int factors;
+    long long size;
+};
+const std::vector<Case> cases = {{"fd3", 6, 18},        {"fm3", 7, 28},         {"fn5", 12, 99},
+                                 {"fm3n5", 13, 379},    {"small6", 31, 2603},   {"small7", 45, 33959}};
+
+TEST(Free, BenchmarkInputs) {
+    TempDir dir;
+    for (const Case& c : cases) {
+        const std::string folder = bench + "/" + c.name;
+        const auto text = run(latkit, {"free", folder}, dir.path());
+        ASSERT_EQ(text.exitcode, 0) << c.name << text.err;
+        EXPECT_EQ(text.err, "");
+        EXPECT_NE(text.out.find("factors: " + std::to_string(c.factors) + "\n"), std::string::npos) << c.name;
+        std::string size = std::to_string(c.size);
+        if (size.size() > 3) size.insert(size.size() - 3, ",");
+        EXPECT_NE(text.out.find("size: " + size + "\n"), std::string::npos) << c.name << text.out;
+        EXPECT_NE(text.out.find("atoms: 3\n"), std::string::npos) << c.name;
+        EXPECT_NE(text.out.find("coatoms: 3\n"), std::string::npos) << c.name;
+        EXPECT_EQ(listed(text.out, "atoms").size(), 3u) << c.name;
+        EXPECT_EQ(listed(text.out, "coatoms").size(), 3u) << c.name;
+
+        // The same through the two file names, as JSON, on one thread.
+        const auto json =
+            run(latkit, {"free", folder + "/lattices.txt", folder + "/assign.txt", "--json", "--threads", "1"}, dir.path());
+        ASSERT_EQ(json.exitcode, 0) << c.name << json.err;
+        ASSERT_EQ(lines(json.out).size(), 1u);
+        EXPECT_EQ(json.out.front(), '{');
+        EXPECT_EQ(json.out.substr(json.out.size() - 2), "}\n");
+        EXPECT_EQ(jsonnumber(json.out, "factors"), c.factors);
+        EXPECT_EQ(jsonnumber(json.out, "size"), c.size);
+        EXPECT_EQ(jsonnumber(json.out, "atoms"), 3);
+        EXPECT_EQ(jsonnumber(json.out, "coatoms"), 3);
+        EXPECT_NE(json.out.find("\"complete\": true"), std::string::npos);
+        EXPECT_NE(json.out.find("\"estimated_size\": null"), std::string::npos);
+        EXPECT_NE(json.out.find("\"atom_vectors\": [[\""), std::string::npos);
+        EXPECT_NE(json.out.find("\"coatom_vectors\": [[\""), std::string::npos);
+        EXPECT_TRUE(std::regex_search(json.out, std::regex("\"seconds\": [0-9]+\\.[0-9]{3}\\}")));
+    }
+}
+
+// The atoms and coatoms are the ones varnel's closure finds (its result
+// file lists them as "[e1,e2,...,];").
+TEST(Free, AtomsAndCoatomsAsVarnelFindsThem) {
+    for (const std::string name : {"fn5", "small6"}) {
+        TempDir dir;
+        const std::string lat = bench + "/" + name + "/lattices.txt", asg = bench + "/" + name + "/assign.txt";
+        const auto v = run(VARNEL_EXE, {lat, asg, "nnnnn", "0"}, dir.path());
+        ASSERT_EQ(v.exitcode, 0) << v.out;
+        const auto files = dir.list("_result");
+        ASSERT_EQ(files.size(), 1u);
+        std::set<std::string> atoms, coatoms;
+        std::set<std::string>* into = nullptr;
+        for (std::string l : lines(lttest::readfile(dir.file(files[0])))) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            if (l.find("The atoms are") != std::string::npos) into = &atoms;
+            else if (l.find("The coatoms are") != std::string::npos) into = &coatoms;
+            else if (into && l.size() > 4 && l[0] == '[' && l.substr(l.size() - 3) == ",];")
+                into->insert(l.substr(1, l.size() - 4));
+            else if (into && !l.empty() && l[0] != '[')
+                into = nullptr;
+        }
+        ASSERT_EQ(atoms.size(), 3u) << name;
+        ASSERT_EQ(coatoms.size(), 3u) << name;
+        const auto f = run(latkit, {"free", lat, asg}, dir.path());
+        ASSERT_EQ(f.exitcode, 0) << f.err;
+        EXPECT_EQ(listed(f.out, "atoms"), atoms) << name;
+        EXPECT_EQ(listed(f.out, "coatoms"), coatoms) << name;
+    }
+}
+
+// --elements: every element of L once, in lexicographic order of the
+// element numbers in factor order; L computed here by closing x, y, z
+// under componentwise joins and meets.
+TEST(Free, ElementsFile) {
+    TempDir dir;
+    const std::string folder = bench + "/fm3n5";
+    const auto ls = lat::readtablefile(folder + "/lattices.txt");
+    const auto fs = lat::readassignments(folder + "/assign.txt", ls).factors;
+    using Vec = std::vector<int>;
+    std::vector<Vec> all(3);
+    for (const auto& f : fs) all[0].push_back(f.x), all[1].push_back(f.y), all[2].push_back(f.z);
+    std::set<Vec> L(all.begin(), all.end());
+    all.assign(L.begin(), L.end());
+    for (size_t k = 0; k < all.size(); ++k)
+        for (size_t h = 0; h < k; ++h) {
+            Vec j, m;
+            for (size_t i = 0; i < fs.size(); ++i) {
+                j.push_back(ls[fs[i].lat].j(all[k][i], all[h][i]));
+                m.push_back(ls[fs[i].lat].m(all[k][i], all[h][i]));
+            }
+            for (const Vec& v : {j, m})
+                if (L.insert(v).second) all.push_back(v);
+        }
+    std::string want;
+    for (const Vec& v : L) {  // std::set: lexicographic order
+        for (size_t i = 0; i < v.size(); ++i) want += (i ? " " : "") + ls[fs[i].lat].names[v[i]];
+        want += "\n";
+    }
+    const auto r = run(latkit, {"free", folder, "--elements", "elements.txt"}, dir.path());
+    ASSERT_EQ(r.exitcode, 0) << r.err;
+    EXPECT_NE(r.out.find("size: 379\n"), std::string::npos);
+    EXPECT_EQ(dir.read("elements.txt"), want);
+}
+
+TEST(Free, ConstraintLinesAreIgnoredWithANote) {
+    TempDir dir;
+    std::string asg = lttest::readfile(bench + "/fn5/assign.txt");
+    asg += "\\if C2 \\with x=0 y=0 z=1 \\ThenNot C2 \\with x=0 y=1 z=0\r\n";
+    asg += "\\if C2 \\with x=0 y=0 z=1 \\ThenNot C2 \\with x=0 y=0 z=1\r\n";
+    dir.write("assign.txt", asg);
+    const auto r = run(latkit, {"free", bench + "/fn5/lattices.txt", "assign.txt", "--json"}, dir.path());
+    ASSERT_EQ(r.exitcode, 0) << r.err;
+    EXPECT_EQ(r.err, "note: 2 constraint lines ignored (the whole product is counted)\n");
+    EXPECT_EQ(jsonnumber(r.out, "size"), 99);
+}
+
+// A time limit that the count does not reach changes nothing.
+TEST(Free, TimeLimitNotReached) {
+    TempDir dir;
+    const auto r = run(latkit, {"free", bench + "/small6", "--json", "--limit-seconds", "600"}, dir.path());
+    ASSERT_EQ(r.exitcode, 0) << r.err;
+    EXPECT_EQ(jsonnumber(r.out, "size"), 2603);
+    EXPECT_NE(r.out.find("\"complete\": true"), std::string::npos);
+}
+
+TEST(Free, Errors) {
+    TempDir dir;
+    dir.write("badassign.txt", "\\lattice=Q7 \\with x=0 y=0 z=1\n");
+    const std::string lat = bench + "/fd3/lattices.txt", asg = bench + "/fd3/assign.txt";
+    const struct {
+        std::vector<std::string> args;
+        int code;
+    } table[] = {
+        {{"free"}, 1},                                            // no input
+        {{"free", lat, asg, "extra"}, 1},                         // three inputs
+        {{"free", lat, asg, "--threads", "0"}, 1},                // no threads
+        {{"free", lat, asg, "--limit-seconds", "-1"}, 1},         // negative limit
+        {{"free", lat, asg, "--up-to", "5"}, 1},                  // files and --up-to
+        {{"free", lat, "badassign.txt"}, 1},                      // unknown lattice
+        {{"free", "nosuchfile.txt", asg}, 2},                     // unreadable lattice file
+        {{"free", lat, "nosuchfile.txt"}, 2},                     // unreadable assignment file
+        {{"free", "nosuchfolder"}, 2},                            // folder without the files
+        {{"free", lat, asg, "--elements", "nosuchfolder/e.txt"}, 2},  // unwritable elements file
+    };
+    for (const auto& t : table) {
+        const auto r = run(latkit, t.args, dir.path());
+        std::string what;
+        for (const auto& a : t.args) what += a + " ";
+        EXPECT_EQ(r.exitcode, t.code) << what << r.err;
+        EXPECT_EQ(r.out, "") << what;
+        EXPECT_EQ(r.err.rfind("latkit: ", 0), 0u) << what << r.err;
+        // One line; a command line that does not parse adds latkit's hint.
+        auto errlines = lines(r.err);
+        if (errlines.size() == 2 && errlines[1] == "Run with --help for more information.") errlines.pop_back();
+        EXPECT_EQ(errlines.size(), 1u) << what << r.err;
+    }
+}
+
+}  // namespace
