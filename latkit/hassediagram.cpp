@@ -207,3 +207,22 @@ void writepicture(const std::string& path, const std::vector<Diagram>& diagrams,
 }
 
 }  // namespace latkit
+
+// Under LeakSanitizer: memory that Graphviz 2.42 and fontconfig never give
+// back is not a leak of latkit's: Graphviz keeps the text of its plugin
+// configuration (read by gvContext) and, for clusters, the skeleton nodes and
+// edges of the dot layout's crossing minimisation (all allocated through
+// libgvc's gmalloc); fontconfig keeps its font caches, filled when the pango
+// plugin measures labels. The graph that latkit builds is cgraph's (libcgraph),
+// so its leaks would still show. The sanitizer runtime calls this hook, when
+// a sanitized build has one, for its default suppressions.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+    return "leak:libgvc.so\n"
+           "leak:libfontconfig.so\n";
+}
+
+// And without the table of the suppressions used on standard error, which
+// would stand beside latkit's own one-line messages.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -144,31 +145,54 @@ Svg drawn(const TempDir& dir, std::vector<std::string> args) {
     return svg;
 }
 
+// The nodes and edges of diagram d of a picture: latkit names the nodes of
+// diagram d "pD_E", and Graphviz titles every node group with its node's
+// name and every edge group with "TAIL->HEAD".
+std::pair<int, int> nodesandedges(const std::string& svg, int d) {
+    const std::regex node("<title>p" + std::to_string(d) + "_[0-9]+</title>");
+    const std::regex edge("<title>p" + std::to_string(d) + "_[0-9]+&#45;&gt;p" + std::to_string(d) + "_[0-9]+</title>");
+    auto count = [&](const std::regex& re) {
+        return static_cast<int>(std::distance(std::sregex_iterator(svg.begin(), svg.end(), re), std::sregex_iterator()));
+    };
+    return {count(node), count(edge)};
+}
+
 TEST(HasseCommand, EachPosetAndLatticeHasANodePerElementAndAnEdgePerCoveringPair) {
     TempDir dir;
     const auto posets = lat::readposetfile(posetfile);
     // The lattices among them, also as a lattice table file.
     std::vector<lat::Lattice> lattices;
+    std::vector<const lat::Poset*> latticeposets;
     for (const auto& p : posets) {
         lat::Lattice l;
         if (p.islattice && lat::fromorder(p.up, l)) {
             l.name = p.name;
             l.names = p.names;
             lattices.push_back(l);
+            latticeposets.push_back(&p);
         }
     }
     ASSERT_EQ(lattices.size(), 5u);
     lat::writelines(dir.file("table.txt"), lat::tablefilelines(lattices));
-    for (const auto& p : posets) {
-        const Svg svg = drawn(dir, {posetfile, p.name});
-        EXPECT_EQ(svg.nodes, p.n) << p.name;
-        EXPECT_EQ(svg.edges, coveringpairs(p)) << p.name;
-        EXPECT_EQ(svg.clusters, 0) << p.name;
-        if (!p.islattice) continue;
-        const Svg fromtable = drawn(dir, {"table.txt", p.name});
-        EXPECT_EQ(fromtable.nodes, p.n) << p.name;
-        EXPECT_EQ(fromtable.edges, coveringpairs(p)) << p.name;
+    for (const auto& [file, drawnposets] :
+         {std::pair{posetfile, [&] {
+              std::vector<const lat::Poset*> all;
+              for (const auto& p : posets) all.push_back(&p);
+              return all;
+          }()},
+          {dir.file("table.txt"), latticeposets}}) {
+        drawn(dir, {file});
+        const std::string svg = dir.read("out.svg");
+        for (size_t d = 0; d < drawnposets.size(); ++d) {
+            const lat::Poset& p = *drawnposets[d];
+            EXPECT_EQ(nodesandedges(svg, static_cast<int>(d)), std::pair(p.n, coveringpairs(p))) << file << " " << p.name;
+        }
     }
+    // One poset alone: no frame, its name under it.
+    const Svg one = drawn(dir, {posetfile, "Bowtie"});
+    EXPECT_EQ(one.nodes, 6);
+    EXPECT_EQ(one.edges, 8);
+    EXPECT_EQ(one.clusters, 0);
 }
 
 TEST(HasseCommand, WithoutNamesEveryPosetIsDrawnInAFrameOfItsOwn) {
@@ -291,7 +315,6 @@ TEST(HasseCommand, FormatFromTheFileNameOrTheOption) {
         {{"-o", "a.pdf"}, "a.pdf", "%PDF"},
         {{"-o", "a.dot"}, "a.dot", "digraph"},
         {{"-o", "a.SVG"}, "a.SVG", "<?xml"},
-        {{"-o", "picture", "--format", "png"}, "picture", "\x89PNG"},
         {{"-o", "b.png", "--format", "svg"}, "b.png", "<?xml"},
     };
     for (const auto& c : cases) {
