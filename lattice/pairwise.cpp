@@ -56,17 +56,14 @@
 // order.
 //
 // Threads. The top of the tree is cut into many tasks, each a path of
-// (factor, value) choices from the root, in the search's own order; threads
-// take them from a counter and sum the counts, which therefore do not depend
-// on the threads. A task's weight is the product of 1 / (number of values)
-// over the branchings on its path: the share of the tree it would be if all
-// branchings were alike; inside a task the search weighs its subtrees the
-// same way down to 16 levels. The share of the search done is the weight of
-// the finished subtrees, and the elements counted in them over their weight
-// estimates |L| when a time limit stops the search. For the estimates the
-// tasks are taken in a fixed shuffled order, so that the parts done are a
-// fair sample of the tree.
-//
+// values from the root, in the search's own order; threads take them from a
+// counter and sum the counts, which therefore do not depend on the threads.
+// The share of the search done is the share of the tasks done. For
+// counting, the tasks are taken in a fixed shuffled order, so that the
+// tasks done are a random sample of all of them: when a time limit stops
+// the search, their mean count times the number of tasks estimates |L|
+// (more tasks are cut under a time limit, so that the sample is large).
+
 // Atoms. For a factor i and an atom t of P_i (t covers the least element of
 // P_i), the vectors of L whose component i lies above t are closed under
 // meets; their meet u has u_i = t and u_j = meet{ b : (a, b) in R_ij,
@@ -198,53 +195,35 @@ public:
     }
 
     // Counts (and with Emit hands on) the elements below a node at level d
-    // with c open factors and weight w; stops when the count reaches cap or
-    // on abort. Finished subtrees down to level weighdepth add their weight
-    // to doneweight (a node at that level when it is finished, a leaf or
-    // a node of one open factor above it at once), and credited is the count
-    // at the last such step: credited / doneweight estimates the whole.
+    // with c open factors; stops when the count reaches cap or on abort.
     template <bool Emit>
-    void below(int d, int c, double w) {
+    void below(int d, int c) {
         if (c == 0) {
             ++counted;
             if (Emit) emit();
-            if (d <= weighdepth) credit(w);
             return;
         }
         if (stop && (++ticks_ & 4095) == 0) {
             partial->store(counted, std::memory_order_relaxed);
-            partialweight->store(doneweight, std::memory_order_relaxed);
             if (stop->load(std::memory_order_relaxed)) aborted = true;
         }
         const int b = branch(d, c);
         const Set vs0 = allow_[static_cast<size_t>(d) * width_ + b];
-        const double cw = d < weighdepth ? w / std::popcount(vs0) : 0;
         for (Set vs = vs0; vs; vs &= vs - 1) {
             const int nc = child<Emit>(d, c, b, std::countr_zero(vs));
-            if (!Emit && nc <= 1) {
+            if (!Emit && nc <= 1)
                 counted += nc == 0 ? 1 : std::popcount(allow_[static_cast<size_t>(d + 1) * width_]);
-                if (d < weighdepth) credit(cw);
-            } else {
-                below<Emit>(d + 1, nc, cw);
-            }
+            else
+                below<Emit>(d + 1, nc);
             if (counted >= cap || aborted) return;
         }
-        if (d == weighdepth) credit(w);
-    }
-
-    void credit(double w) {
-        doneweight += w;
-        credited = counted;
     }
 
     void emit() {
         (*onelement)(value_);
     }
 
-    uint64_t counted = 0, credited = 0;
-    double doneweight = 0;
-    int weighdepth = -1;
-    std::atomic<double>* partialweight = nullptr;
+    uint64_t counted = 0;
     uint64_t cap = UINT64_MAX;
     const std::atomic<bool>* stop = nullptr;
     std::atomic<uint64_t>* partial = nullptr;
@@ -427,7 +406,7 @@ uint64_t PairwiseProduct::count(std::span<const int> subset, uint64_t cap, Scrat
     Search search(*this, s, false);
     search.cap = cap;
     const int c = search.root<false>(*this, keptlist, kept);
-    search.below<false>(0, c, 1);
+    search.below<false>(0, c);
     return std::min(search.counted, cap);
 }
 
@@ -544,7 +523,7 @@ PairwiseProduct::SearchResult PairwiseProduct::search(const SearchOptions& optio
         grow(s);
         Search sr(*this, s, false);
         sr.cap = options.direct;
-        sr.below<false>(0, sr.root<false>(*this, kept_.data(), static_cast<int>(kept_.size())), 1);
+        sr.below<false>(0, sr.root<false>(*this, kept_.data(), static_cast<int>(kept_.size())));
         if (sr.counted < sr.cap) {
             SearchResult r;
             r.size = sr.counted;
@@ -562,11 +541,12 @@ PairwiseProduct::SearchResult PairwiseProduct::search(const SearchOptions& optio
     struct Task {
         size_t off = 0;  // its values in path, one per branching
         int len = 0;
-        double weight = 1;
     };
     std::vector<int> path;
     std::vector<Task> tasks;
-    const size_t target = emitting ? 4096 : 16384;
+    // Many small tasks under a time limit, so that many of them are done
+    // (a fair sample for the estimate) when it stops the search.
+    const size_t target = emitting ? 4096 : options.limitseconds > 0 ? size_t{1} << 18 : 16384;
     Scratch main;
     grow(main);
     // Replays task t: from the root, each branching of its path (the factor
@@ -583,10 +563,10 @@ PairwiseProduct::SearchResult PairwiseProduct::search(const SearchOptions& optio
         std::vector<int> values;
         bool deeper = false;  // some node at depth D has two open factors or more
         int depth = 0;
-        std::function<void(int, int, double)> collect = [&](int d, int c, double w) {
+        std::function<void(int, int)> collect = [&](int d, int c) {
             if (d == depth || c <= 1) {
                 if (d == depth && c > 1) deeper = true;
-                tasks.push_back(Task{path.size(), d, w});
+                tasks.push_back(Task{path.size(), d});
                 path.insert(path.end(), values.begin(), values.end());
                 return;
             }
@@ -594,7 +574,7 @@ PairwiseProduct::SearchResult PairwiseProduct::search(const SearchOptions& optio
             const Set vs0 = main.allow[static_cast<size_t>(d) * nf_ + b];
             for (Set vs = vs0; vs; vs &= vs - 1) {
                 values.push_back(std::countr_zero(vs));
-                collect(d + 1, sr.child<true>(d, c, b, values.back()), w / std::popcount(vs0));
+                collect(d + 1, sr.child<true>(d, c, b, values.back()));
                 values.pop_back();
             }
         };
@@ -603,7 +583,7 @@ PairwiseProduct::SearchResult PairwiseProduct::search(const SearchOptions& optio
             tasks.clear();
             path.clear();
             deeper = false;
-            collect(0, c0, 1.0);
+            collect(0, c0);
             if (tasks.size() >= target || !deeper) break;
         }
     }
@@ -615,16 +595,11 @@ PairwiseProduct::SearchResult PairwiseProduct::search(const SearchOptions& optio
 
     std::atomic<size_t> next{0};
     std::atomic<bool> stop{false};
-    // What each worker has counted of its present task, and the weight of
-    // the parts of it finished.
+    // What each worker has counted of its present task.
     std::vector<std::atomic<uint64_t>> partial(threads);
-    std::vector<std::atomic<double>> partialweight(threads);
-    uint64_t abortedcredited = 0;
-    double abortedweight = 0;
     std::mutex mu;
     std::condition_variable ended;  // the last task is done, or a failure
     uint64_t donecount = 0, abortedcount = 0;
-    double doneweight = 0;
     size_t donetasks = 0;
     std::exception_ptr failure;
     auto work = [&](int id) {
@@ -637,15 +612,13 @@ PairwiseProduct::SearchResult PairwiseProduct::search(const SearchOptions& optio
             Search sr(*this, s, emitting);
             sr.stop = &stop;
             sr.partial = &partial[id];
-            sr.partialweight = &partialweight[id];
             sr.onelement = &options.element;
             auto [d, c] = replay(sr, t, path);
-            sr.weighdepth = d + 16;
             try {
                 if (emitting)
-                    sr.below<true>(d, c, t.weight);
+                    sr.below<true>(d, c);
                 else
-                    sr.below<false>(d, c, t.weight);
+                    sr.below<false>(d, c);
             } catch (...) {
                 std::lock_guard lock(mu);
                 failure = std::current_exception();
@@ -655,15 +628,11 @@ PairwiseProduct::SearchResult PairwiseProduct::search(const SearchOptions& optio
             }
             std::lock_guard lock(mu);
             partial[id].store(0, std::memory_order_relaxed);
-            partialweight[id].store(0, std::memory_order_relaxed);
             if (sr.aborted) {
                 abortedcount += sr.counted;
-                abortedcredited += sr.credited;
-                abortedweight += sr.doneweight;
                 break;
             }
             donecount += sr.counted;
-            doneweight += t.weight;
             if (++donetasks == tasks.size()) ended.notify_all();
         }
     };
@@ -688,11 +657,10 @@ PairwiseProduct::SearchResult PairwiseProduct::search(const SearchOptions& optio
             Progress pr;
             {
                 std::lock_guard lock(mu);
-                pr.share = doneweight;
+                pr.share = static_cast<double>(donetasks) / tasks.size();
                 pr.elements = donecount;
             }
             for (auto& p : partial) pr.elements += p.load(std::memory_order_relaxed);
-            for (auto& p : partialweight) pr.share += p.load(std::memory_order_relaxed);
             pr.seconds = el;
             options.progress(pr);
         }
@@ -704,11 +672,12 @@ PairwiseProduct::SearchResult PairwiseProduct::search(const SearchOptions& optio
     r.tasks = tasks.size();
     r.complete = donetasks == tasks.size();
     r.size = donecount + abortedcount;
-    // The estimate: the elements in the finished parts of the tree over
-    // their weight.
-    const double weight = doneweight + abortedweight;
-    r.share = r.complete ? 1.0 : weight;
-    r.estimate = r.complete ? static_cast<double>(r.size) : (weight > 0 ? (donecount + abortedcredited) / weight : 0);
+    // The estimate: the mean count of the tasks done times the number of
+    // tasks (the tasks are taken in shuffled order, so those done are a
+    // random sample of them).
+    r.share = r.complete ? 1.0 : static_cast<double>(donetasks) / tasks.size();
+    r.estimate = r.complete ? static_cast<double>(r.size)
+                            : (donetasks > 0 ? static_cast<double>(donecount) / donetasks * tasks.size() : 0);
     r.seconds = since(t0);
     return r;
 }
