@@ -216,8 +216,12 @@ void addfree(CLI::App& app) {
         ->expected(0, 2);
     sub->add_option("--up-to", o->upto, "the factors of the variety of all lattices with at most N elements")
         ->check(CLI::Range(1, 60));
-    sub->add_flag("--json", o->json, "print one JSON object");
-    sub->add_option("--elements", o->elements, "write every element to FILE, one a line (one thread)");
+    sub->add_flag("--json", o->json,
+                  "print one JSON object (factors, size, complete, estimated_size, atoms, coatoms, atom_vectors, "
+                  "coatom_vectors, seconds; the vectors null when there are more than 100)");
+    sub->add_option("--elements", o->elements,
+                    "write every element to FILE, one a line: its components' element names in factor order, "
+                    "separated by blanks; lines in lexicographic order of the element numbers (one thread)");
     sub->add_option("--threads", o->threads, "threads (default: all cores)")->check(CLI::Range(1, 1024));
     sub->add_option("--limit-seconds", o->limitseconds, "stop after S seconds and estimate the size")
         ->check(CLI::PositiveNumber);
