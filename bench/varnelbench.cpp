@@ -324,12 +324,12 @@ void singlecase(const std::string& title, const varnel::Store& st, const varnel:
     std::fflush(stdout);
 }
 
-// Case (a): the first 29 factors of small7 (|L| = 18,089), or
-// all 45 (|L| = 33,959) with --full, 25 (|L| = 1,995) with --quick.
+// Case (a): the first 32 factors of small7 (|L| = 19,100), or
+// all 45 (|L| = 33,959) with --full, 29 (|L| = 3,519) with --quick.
 void casea(const Settings& s, const std::string& dir) {
     Session in;
     readinput(in, inputs + "/small7/lattices.txt", inputs + "/small7/assign.txt");
-    const int32_t keep = s.quick ? 25 : s.full ? 45 : 29;
+    const int32_t keep = s.quick ? 29 : s.full ? 45 : 32;
     bool effective[varnel::maxdirfacts + 1] = {};
     for (int32_t i = 1; i <= std::min(keep, in.v.facts.numdirfacts); ++i) effective[i] = true;
     singlecase("(a) generation-heavy single product: small7, factors 1.." + std::to_string(keep) +

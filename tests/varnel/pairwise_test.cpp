@@ -126,15 +126,16 @@ TEST(Pairwise, SameBytesAsTheClosure) {
 }
 
 // A product too large for the closure to be run over all its subsets in a
-// test: 27 factors of the seven-element case, 5272 vectors. Each piece that
+// test: the first 27 factors of small7-assign.txt (the seven-element case,
+// factors in an order of their own), 5272 vectors. Each piece that
 // the counting run puts in the closure's place is compared with the closure
 // on it: the count, the atoms and coatoms, the places of the least and
 // greatest vectors in the order of discovery (found from the first two
 // passes), and the growth marks and block-full stop.
 TEST(Pairwise, PiecesOnALargeProduct) {
-    const std::string bench = LT_BENCH_INPUTS;
-    const std::string lat = lttest::readfile(bench + "/small7/lattices.txt");
-    const std::string asg = lttest::readfile(bench + "/small7/assign.txt");
+    const std::string fixtures = std::string(LT_FIXTURES) + "/varnel/fixtures/products/";
+    const std::string lat = lttest::readfile(fixtures + "small7-lattices.txt");
+    const std::string asg = lttest::readfile(fixtures + "small7-assign.txt");
     std::string first;
     size_t pos = 0;
     for (int n = 0; n < 27;) {

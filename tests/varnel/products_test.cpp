@@ -114,12 +114,13 @@ TEST(Products, OneElementProduct) {
                                             "Thank you for using this program! Hit <enter> twice to quit.\n");
 }
 
-// A product of 5272 vectors: 27 of the factors of the seven-element case.
+// A product of 5272 vectors: the first 27 factors of small7-assign.txt (the
+// seven-element case, factors in an order of their own).
 class ProgressMarks : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string lat = lttest::readfile(std::string(LT_BENCH_INPUTS) + "/small7/lattices.txt");
-        std::string asg = lttest::readfile(std::string(LT_BENCH_INPUTS) + "/small7/assign.txt");
+        std::string lat = lttest::readfile(products + "small7-lattices.txt");
+        std::string asg = lttest::readfile(products + "small7-assign.txt");
         std::string first;
         size_t pos = 0;
         for (int n = 0; n < 27;) {
