@@ -98,6 +98,19 @@ TEST(Free, BenchmarkInputs) {
     }
 }
 
+// The variety of every lattice with at most n elements, enumerated and
+// counted in memory.
+TEST(Free, UpTo) {
+    TempDir dir;
+    const std::pair<const char*, const char*> cases[] = {{"5", "size: 379\n"}, {"6", "size: 2,603\n"}, {"7", "size: 33,959\n"}};
+    for (const auto& [n, size] : cases) {
+        const auto r = run(latkit, {"free", "--up-to", n}, dir.path());
+        ASSERT_EQ(r.exitcode, 0) << n << r.err;
+        EXPECT_NE(r.out.find(size), std::string::npos) << n << r.out;
+        EXPECT_NE(r.out.find("atoms: 3\n"), std::string::npos) << n;
+    }
+}
+
 // The atoms and coatoms are the ones varnel's closure finds (its result
 // file lists them as "[e1,e2,...,];").
 TEST(Free, AtomsAndCoatomsAsVarnelFindsThem) {
