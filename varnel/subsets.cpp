@@ -11,13 +11,6 @@
 
 namespace varnel {
 
-namespace {
-
-// The most factors of an all-subsets run: its step numbers are 32-bit.
-constexpr int32_t maxsubsetfacts = 30;
-
-}  // namespace
-
 void runsubsets(Varnel& v) {
     const int32_t n = v.facts.numdirfacts;
     if (n > maxsubsetfacts) errorstop("Too many direct factors for the all-subsets run (at most " + std::to_string(maxsubsetfacts) + ")");

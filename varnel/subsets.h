@@ -24,6 +24,9 @@
 
 namespace varnel {
 
+// The most factors of an all-subsets run: its step numbers are 32-bit.
+constexpr int32_t maxsubsetfacts = 30;
+
 struct Varnel;
 struct Product;
 
