@@ -40,6 +40,15 @@ TEST(LatticesCommand, CountsOneLinePerSize) {
     EXPECT_EQ(dir.read("c.txt"), "9 1078\n");
 }
 
+// The known numbers of lattices up to 12 elements (about 2 s; the
+// benchmark checks 13).
+TEST(LatticesCommand, CountsUpToTwelveAreTheKnownNumbers) {
+    TempDir dir;
+    const auto r = lattices(dir, {"12", "--min", "10"});
+    EXPECT_EQ(r.exitcode, 0) << r.err;
+    EXPECT_EQ(r.out, "10 5994\n11 37622\n12 262776\n");
+}
+
 TEST(LatticesCommand, OrdanikReadsThePosetsAndWritesTheTableLatkitWrites) {
     TempDir dir;
     auto r = lattices(dir, {"5", "--format", "posets", "-o", "x.txt"});
