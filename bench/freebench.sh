@@ -8,8 +8,7 @@
 # (1) small7, the single product of varnel and `latkit free` on the same
 #     two files, side by side (varnel takes a minute or more);
 # (2) `latkit free --up-to 8` from nothing (enumeration, variety, count):
-#     time and peak memory; while `--up-to` is not wired into latkit free,
-#     the same through `latkit variety --up-to 8` and `latkit free FOLDER`;
+#     time and peak memory;
 # (3) the same for 9 elements with --limit-seconds $LIMIT9 (default 60):
 #     what was counted, the share of the search done and the estimate.
 #
@@ -78,22 +77,13 @@ if [ "${size//,/}" != "$vsize" ]; then
 fi
 echo
 
-# The factors for N elements: through --up-to when latkit free has it, else
-# through latkit variety into a folder.
-uptowired=1
-if "$latkit" free --up-to 3 >/dev/null 2>&1; then uptowired=1; else uptowired=0; fi
+# The free lattice of all lattices with at most N elements, from nothing.
 free_upto() {  # N, then further options
     local n=$1
     shift
-    if [ $uptowired = 1 ]; then
-        measure "$latkit" free --up-to "$n" "$@"
-    else
-        measure bash -c '"$1" variety --up-to "$2" -o "$3" >/dev/null && shift 3 && exec "$@"' _ \
-            "$latkit" "$n" "$scratch/v$n" "$latkit" free "$scratch/v$n" "$@"
-    fi
+    measure "$latkit" free --up-to "$n" "$@"
 }
 how="latkit free --up-to N"
-[ $uptowired = 1 ] || how="latkit variety --up-to N -o DIR, then latkit free DIR"
 
 echo "(2) --up-to 8 from nothing ($how)"
 read -r t kb <<<"$(free_upto 8)"
