@@ -7,7 +7,7 @@
 // Its pieces: the subset order (subsetorder.cpp), one step and its
 // bookkeeping (subsetstep.cpp), three ways to run the steps (one after
 // another, sequentialrun.cpp; on a worker pool, workerpool.cpp; counted
-// pairwise, pairwiserun.cpp), the spectra (spectra.cpp) and the closing
+// pairwise, pairwiserun.cpp), the atom and coatom counts that occurred (atomcounts.cpp) and the closing
 // report (closingreport.cpp).
 #pragma once
 
@@ -47,7 +47,7 @@ void selectionofstep(int32_t n, int64_t s, bool* effective, int32_t& numeffectiv
 // The selection as text, 'y' for a factor that takes part, 'n' for one that does not.
 std::string selection(const bool* effective, int32_t n);
 
-// The spectra (spectra.cpp).
+// The atom and coatom counts that occurred (atomcounts.cpp).
 void seedpairs(Spectra& s);
 void addpair(Spectra& s, int32_t numatoms, int32_t numcoatoms);
 void addatomcount(Spectra& s, int32_t numatoms);
