@@ -69,6 +69,8 @@ Diagram freediagram(const HasseOptions& o, std::string& caption) {
     } else if (o.args.size() == 1 && std::filesystem::is_directory(o.args[0])) {
         latpath = o.args[0] + "/lattices.txt";
         asgpath = o.args[0] + "/assign.txt";
+    } else if (o.args.size() == 1 && !std::filesystem::exists(o.args[0])) {
+        throw Failure("cannot read " + o.args[0] + ": no such file or folder", 2);
     } else {
         throw Failure("--free takes a lattice table file and an assignment file, or a folder that holds "
                       "lattices.txt and assign.txt",

@@ -372,6 +372,7 @@ TEST(HasseCommand, ErrorsEndWithOneLineAndTheirExitCode) {
         {{posetfile}, 1, "--output is required"},
         {{"--free", fd3 + "/lattices.txt", "-o", "a.svg"}, 1, "--free takes a lattice table file"},
         {{"--free", "empty", "-o", "a.svg"}, 2, "cannot read empty/lattices.txt"},
+        {{"--free", "nofolder", "-o", "a.svg"}, 2, "cannot read nofolder: no such file or folder"},
         {{"--free", fd3 + "/lattices.txt", fd3 + "/posets.txt", "-o", "a.svg"}, 1,
          "posets.txt:3: neither a factor line nor a constraint line"},
         {{"--free", "c21table.txt", "c21assign.txt", "-o", "a.svg"}, 1,
