@@ -39,6 +39,7 @@ struct FreeOptions {
     int upto = 0;
     bool json = false;
     std::string elements;
+    std::string output;
     int threads = 0;
     double limitseconds = 0;
 };
@@ -107,6 +108,11 @@ void runfree(const FreeOptions& o) {
             std::fprintf(stderr, "note: %d constraint line%s ignored (the whole product is counted)\n", a.constraints,
                          a.constraints == 1 ? "" : "s");
     }
+
+    // The result goes to -o FILE when given, opened before the count so that
+    // a file that cannot be written fails at once.
+    if (!o.output.empty() && !std::freopen(o.output.c_str(), "w", stdout))
+        throw Failure("cannot write \"" + o.output + "\": " + std::strerror(errno), 2);
 
     const lat::PairwiseProduct product(ls, fs, threads);
     const int nf = product.factors();
@@ -221,6 +227,7 @@ void addfree(CLI::App& app) {
     sub->add_option("--elements", o->elements,
                     "write every element to FILE, one a line: its components' element names in factor order, "
                     "separated by blanks; lines in lexicographic order of the element numbers (one thread)");
+    sub->add_option("-o,--output", o->output, "write the result to FILE instead of standard output");
     sub->add_option("--threads", o->threads, "threads (default: all cores)")->check(CLI::Range(1, 1024));
     sub->add_option("--limit-seconds", o->limitseconds, "stop after S seconds and estimate the size")
         ->check(CLI::PositiveNumber);

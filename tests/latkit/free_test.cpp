@@ -214,6 +214,7 @@ TEST(Free, Errors) {
         {{"free", lat, "nosuchfile.txt"}, 2},                     // unreadable assignment file
         {{"free", "nosuchfolder"}, 2},                            // folder without the files
         {{"free", lat, asg, "--elements", "nosuchfolder/e.txt"}, 2},  // unwritable elements file
+        {{"free", lat, asg, "-o", "nosuchfolder/r.txt"}, 2},           // unwritable result file
     };
     for (const auto& t : table) {
         const auto r = run(latkit, t.args, dir.path());
@@ -222,11 +223,20 @@ TEST(Free, Errors) {
         EXPECT_EQ(r.exitcode, t.code) << what << r.err;
         EXPECT_EQ(r.out, "") << what;
         EXPECT_EQ(r.err.rfind("latkit: ", 0), 0u) << what << r.err;
-        // One line; a command line that does not parse adds latkit's hint.
-        auto errlines = lines(r.err);
-        if (errlines.size() == 2 && errlines[1] == "Run with --help for more information.") errlines.pop_back();
-        EXPECT_EQ(errlines.size(), 1u) << what << r.err;
+        EXPECT_EQ(lines(r.err).size(), 1u) << what << r.err;
     }
+}
+
+// -o writes what standard output would show.
+TEST(Free, OutputFile) {
+    TempDir dir;
+    const auto shown = run(latkit, {"free", bench + "/fn5", "--threads", "1"}, dir.path());
+    const auto written = run(latkit, {"free", bench + "/fn5", "--threads", "1", "-o", "r.txt"}, dir.path());
+    ASSERT_EQ(written.exitcode, 0) << written.err;
+    EXPECT_EQ(written.out, "");
+    auto withoutseconds = [](const std::string& t) { return t.substr(0, t.find("seconds: ")); };
+    EXPECT_EQ(withoutseconds(dir.read("r.txt")), withoutseconds(shown.out));
+    EXPECT_NE(shown.out.find("size: 99\n"), std::string::npos);
 }
 
 }  // namespace
