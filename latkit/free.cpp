@@ -180,12 +180,14 @@ void runfree(const FreeOptions& o) {
             for (size_t k = 0; k < vs.size(); ++k) s += (k ? "," : "") + vectorjson(vs[k]);
             return s + "]";
         };
-        char est[64];
+        char est[64], err[64];
         std::snprintf(est, sizeof est, "%.0f", r.estimate);
-        std::printf("{\"factors\": %d, \"size\": %llu, \"complete\": %s, \"estimated_size\": %s, \"atoms\": %zu, "
-                    "\"coatoms\": %zu, \"atom_vectors\": %s, \"coatom_vectors\": %s, \"seconds\": %.3f}\n",
+        std::snprintf(err, sizeof err, "%.0f", r.error);
+        std::printf("{\"factors\": %d, \"size\": %llu, \"complete\": %s, \"estimated_size\": %s, "
+                    "\"estimate_error\": %s, \"atoms\": %zu, \"coatoms\": %zu, \"atom_vectors\": %s, "
+                    "\"coatom_vectors\": %s, \"seconds\": %.3f}\n",
                     nf, static_cast<unsigned long long>(r.size), r.complete ? "true" : "false",
-                    r.complete ? "null" : (r.share > 0 ? est : "null"), atoms.size(), coatoms.size(),
+                    r.complete ? "null" : est, r.complete ? "null" : err, atoms.size(), coatoms.size(),
                     list(atoms).c_str(), list(coatoms).c_str(), seconds);
     } else {
         std::printf("factors: %d\n", nf);
@@ -194,10 +196,9 @@ void runfree(const FreeOptions& o) {
         } else {
             std::printf("size: at least %s (stopped after %.1f s, about %.2f%% of the search done)\n",
                         withcommas(r.size).c_str(), r.seconds, 100 * r.share);
-            if (r.share > 0)
-                std::printf("estimated size: about %.3g (an estimate, not a count)\n", r.estimate);
-            else
-                std::printf("estimated size: none yet (no piece of the search finished)\n");
+            std::printf("estimated size: about %.3g, standard error %.2g (an estimate from %s random probes "
+                        "of the search, not a count)\n",
+                        r.estimate, r.error, withcommas(r.probes).c_str());
         }
         auto list = [&](const char* what, const std::vector<std::vector<int>>& vs) {
             std::printf("%s: %zu\n", what, vs.size());
@@ -222,7 +223,7 @@ void addfree(CLI::App& app) {
     sub->add_option("--up-to", o->upto, "the factors of the variety of all lattices with at most N elements")
         ->check(CLI::Range(1, 10));
     sub->add_flag("--json", o->json,
-                  "print one JSON object (factors, size, complete, estimated_size, atoms, coatoms, atom_vectors, "
+                  "print one JSON object (factors, size, complete, estimated_size, estimate_error, atoms, coatoms, atom_vectors, "
                   "coatom_vectors, seconds; the vectors null when there are more than 100)");
     sub->add_option("--elements", o->elements,
                     "write every element to FILE, one a line: its components' element names in factor order, "

@@ -58,11 +58,19 @@
 // Threads. The top of the tree is cut into many tasks, each a path of
 // values from the root, in the search's own order; threads take them from a
 // counter and sum the counts, which therefore do not depend on the threads.
-// The share of the search done is the share of the tasks done. For
-// counting, the tasks are taken in a fixed shuffled order, so that the
-// tasks done are a random sample of all of them: when a time limit stops
-// the search, their mean count times the number of tasks estimates |L|
-// (more tasks are cut under a time limit, so that the sample is large).
+// The share of the search done is the share of the tasks done (the tasks
+// are taken in a fixed shuffled order, so that it is a fair share).
+//
+// Estimates. When a time limit stops the search, the count so far says
+// little of |L|: the tasks differ in size by orders of magnitude, and those
+// that finished are biased towards the small ones. |L| is then estimated
+// as Knuth estimates the size of a backtrack tree: a probe walks from the
+// root to a leaf, at each node giving the factor the search branches on a
+// value chosen uniformly among its allowed ones, and multiplies the numbers
+// of choices on its way. An element of L is the leaf of exactly one path,
+// which a probe takes with probability 1/(that product), so the mean of
+// the products over many probes is an unbiased estimate of |L|; its
+// standard error is printed with it.
 
 // Atoms. For a factor i and an atom t of P_i (t covers the least element of
 // P_i), the vectors of L whose component i lies above t are closed under
@@ -88,6 +96,7 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -155,6 +164,9 @@ public:
     }
 
     // The open factor to branch on at a level with c > 0 open factors.
+    // The values still allowed to the k-th open factor at level d.
+    Set allowedat(int d, int k) const { return allow_[static_cast<size_t>(d) * width_ + k]; }
+
     int branch(int d, int c) const {
         if (lex_) return 0;
         const Set* al = allow_ + static_cast<size_t>(d) * width_;
@@ -676,10 +688,49 @@ PairwiseProduct::SearchResult PairwiseProduct::search(const SearchOptions& optio
     // tasks (the tasks are taken in shuffled order, so those done are a
     // random sample of them).
     r.share = r.complete ? 1.0 : static_cast<double>(donetasks) / tasks.size();
-    r.estimate = r.complete ? static_cast<double>(r.size)
-                            : (donetasks > 0 ? static_cast<double>(donecount) / donetasks * tasks.size() : 0);
+    r.estimate = static_cast<double>(r.size);
     r.seconds = since(t0);
+    if (!r.complete) {
+        // A twentieth of the time limit on probes, from half a second to
+        // half a minute.
+        const Estimate e = estimate(std::clamp(options.limitseconds / 20, 0.5, 30.0));
+        r.estimate = std::max(e.mean, static_cast<double>(r.size));
+        r.error = e.error;
+        r.probes = e.probes;
+    }
     return r;
+}
+
+PairwiseProduct::Estimate PairwiseProduct::estimate(double seconds, uint64_t seed, uint64_t minprobes) const {
+    Scratch s;
+    grow(s);
+    Search sr(*this, s, false);
+    std::mt19937_64 rng(seed);
+    const auto t0 = Clock::now();
+    double sum = 0, sumsq = 0;
+    uint64_t n = 0;
+    do {
+        for (int k = 0; k < 256; ++k, ++n) {
+            int c = sr.root<false>(*this, kept_.data(), static_cast<int>(kept_.size()));
+            double w = 1;
+            for (int d = 0; c > 0; ++d) {
+                const int b = sr.branch(d, c);
+                Set allowed = sr.allowedat(d, b);
+                const int choices = std::popcount(allowed);
+                for (uint64_t pick = rng() % static_cast<uint64_t>(choices); pick > 0; --pick) allowed &= allowed - 1;
+                w *= choices;
+                c = sr.child<false>(d, c, b, std::countr_zero(allowed));
+            }
+            sum += w;
+            sumsq += w * w;
+        }
+    } while (n < minprobes || since(t0) < seconds);
+    Estimate e;
+    e.probes = n;
+    e.mean = sum / static_cast<double>(n);
+    const double var = std::max(0.0, sumsq / static_cast<double>(n) - e.mean * e.mean);
+    e.error = std::sqrt(var / static_cast<double>(n));
+    return e;
 }
 
 }  // namespace lat

@@ -90,13 +90,25 @@ public:
         bool complete = true;    // false when the time limit stopped it
         double share = 1;        // estimated share of the search done
         double estimate = 0;     // complete: size; else the estimated |L|
-        double seconds = 0;
+        double error = 0;        // the standard error of the estimate (0 when complete)
+        uint64_t probes = 0;     // the random probes the estimate was made from
+        double seconds = 0;      // of the search (the estimate's probes come after)
         size_t tasks = 0;        // the pieces the search was cut into
     };
     // |L| over all factors, on several threads (the search tree is cut at the
     // top into many tasks that the threads take in turn; the count does not
     // depend on the number of threads).
     SearchResult search(const SearchOptions& options) const;
+
+    // Knuth's estimate of |L| from random probes of the search tree, made
+    // for about the given seconds on this thread, and from at least
+    // minprobes probes.
+    struct Estimate {
+        double mean = 0;   // the estimate of |L|
+        double error = 0;  // its standard error
+        uint64_t probes = 0;
+    };
+    Estimate estimate(double seconds, uint64_t seed = 1, uint64_t minprobes = 4096) const;
 
 private:
     friend class Search;

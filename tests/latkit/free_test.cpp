@@ -111,6 +111,21 @@ TEST(Free, UpTo) {
     }
 }
 
+// A time limit that stops the count: what was counted, and an estimate of
+// the whole from random probes, of the order of the true 30,287,489.
+TEST(Free, TimeLimitReachedGivesAnEstimate) {
+    TempDir dir;
+    const auto r = run(latkit, {"free", "--up-to", "8", "--limit-seconds", "0.01", "--json"}, dir.path());
+    ASSERT_EQ(r.exitcode, 0) << r.err;
+    EXPECT_NE(r.out.find("\"complete\": false"), std::string::npos) << r.out;
+    EXPECT_LT(jsonnumber(r.out, "size"), 30287489);
+    const double estimate = static_cast<double>(jsonnumber(r.out, "estimated_size"));
+    const double error = static_cast<double>(jsonnumber(r.out, "estimate_error"));
+    EXPECT_GT(error, 0);
+    EXPECT_GT(estimate, 30287489.0 / 10) << r.out.substr(0, 200);
+    EXPECT_LT(estimate, 30287489.0 * 10) << r.out.substr(0, 200);
+}
+
 // The atoms and coatoms are the ones varnel's closure finds (its result
 // file lists them as "[e1,e2,...,];").
 TEST(Free, AtomsAndCoatomsAsVarnelFindsThem) {

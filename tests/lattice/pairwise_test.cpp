@@ -268,6 +268,13 @@ TEST(Pairwise, BenchmarkInputs) {
             EXPECT_EQ(pw.countatoms(all, scratch), 3) << name;
             EXPECT_EQ(pw.countcoatoms(all, scratch), 3) << name;
         }
+        // Knuth's estimate from 20,480 random probes has the count's order
+        // of magnitude (its spread is wide: the weights of the probes are
+        // heavy-tailed, so only the order is checked).
+        const lat::PairwiseProduct::Estimate e = pw.estimate(0, 7, 20480);
+        EXPECT_EQ(e.probes, 20480u) << name;
+        EXPECT_GT(e.mean, static_cast<double>(size) / 3) << name;
+        EXPECT_LT(e.mean, static_cast<double>(size) * 3) << name;
     }
 }
 
