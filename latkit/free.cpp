@@ -194,7 +194,7 @@ void runfree(const FreeOptions& o) {
         if (r.complete) {
             std::printf("size: %s\n", withcommas(r.size).c_str());
         } else {
-            std::printf("size: at least %s (stopped after %.1f s, about %.2f%% of the search done)\n",
+            std::printf("size: at least %s (stopped after %.1f s, %.2f%% of the pieces of the search done)\n",
                         withcommas(r.size).c_str(), r.seconds, 100 * r.share);
             std::printf("estimated size: about %.3g, standard error %.2g (an estimate from %s random probes "
                         "of the search, not a count)\n",
