@@ -30,7 +30,7 @@ namespace {
 // most n elements (the factors that are homomorphic images of others
 // dropped), built in memory as latkit variety --up-to n writes them.
 std::pair<std::vector<lat::Lattice>, std::vector<lat::Factor>> freeinputsupto(int n, int threads) {
-    lat::Variety v = lat::buildvariety(lat::lattices_upto(n, threads), {});
+    lat::Variety v = lat::buildvariety(lat::latticesupto(n, threads), {});
     return {std::move(v.lattices), std::move(v.factors)};
 }
 

@@ -31,7 +31,7 @@ void runvariety(const VarietyArgs& a) {
     std::string what;
     if (a.upto > 0) {
         const int threads = a.threads > 0 ? a.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-        K = lat::lattices_upto(a.upto, threads);
+        K = lat::latticesupto(a.upto, threads);
         what = "every lattice with at most " + std::to_string(a.upto) + " elements";
     } else {
         for (const auto& f : a.files)

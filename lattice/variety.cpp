@@ -49,7 +49,7 @@ bool kept(const Lattice& k, const Candidate& c, const VarietyOptions& opts) {
 
 }  // namespace
 
-std::vector<Lattice> lattices_upto(int n, int threads) {
+std::vector<Lattice> latticesupto(int n, int threads) {
     std::vector<Lattice> all;
     for (int size = 1; size <= n; ++size)
         for (auto& l : alllattices(size, threads)) all.push_back(std::move(l));

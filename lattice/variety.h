@@ -43,6 +43,6 @@ struct Variety {
 Variety buildvariety(const std::vector<Lattice>& K, const VarietyOptions& opts);
 
 // Every lattice with 1 to n elements, in latkit's catalogue order.
-std::vector<Lattice> lattices_upto(int n, int threads);
+std::vector<Lattice> latticesupto(int n, int threads);
 
 }  // namespace lat
