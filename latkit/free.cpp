@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "lattice/assignfile.h"
-#include "lattice/files.h"
+#include "formats/assignfile.h"
+#include "formats/tablefile.h"
 #include "lattice/pairwise.h"
 #include "lattice/variety.h"
 #include "latkit/commands.h"
@@ -88,7 +88,7 @@ void runfree(const FreeOptions& o) {
     std::vector<lat::Factor> fs;
     const int threads = o.threads > 0 ? o.threads : std::max(1u, std::thread::hardware_concurrency());
     if (o.upto > 0) {
-        if (!o.inputs.empty()) throw Failure("free: give either --up-to N or input files, not both", 1);
+        if (!o.inputs.empty()) throw platform::AbnormalEnd(1, "free: give either --up-to N or input files, not both");
         std::tie(ls, fs) = freeinputsupto(o.upto, threads);
     } else {
         std::string latfile, asgfile;
@@ -99,7 +99,7 @@ void runfree(const FreeOptions& o) {
             latfile = o.inputs[0];
             asgfile = o.inputs[1];
         } else {
-            throw Failure("free: give LATFILE ASSIGNFILE, a folder, or --up-to N", 1);
+            throw platform::AbnormalEnd(1, "free: give LATFILE ASSIGNFILE, a folder, or --up-to N");
         }
         ls = lat::readtablefile(latfile);
         const lat::Assignments a = lat::readassignments(asgfile, ls);
@@ -112,7 +112,7 @@ void runfree(const FreeOptions& o) {
     // The result goes to -o FILE when given, opened before the count so that
     // a file that cannot be written fails at once.
     if (!o.output.empty() && !std::freopen(o.output.c_str(), "w", stdout))
-        throw Failure("cannot write \"" + o.output + "\": " + std::strerror(errno), 2);
+        throw platform::AbnormalEnd(2, "cannot write \"" + o.output + "\": " + std::strerror(errno));
 
     const lat::PairwiseProduct product(ls, fs, threads);
     const int nf = product.factors();
@@ -126,7 +126,7 @@ void runfree(const FreeOptions& o) {
     std::string line;
     if (!o.elements.empty()) {
         out = std::fopen(o.elements.c_str(), "wb");
-        if (!out) throw Failure("cannot write \"" + o.elements + "\": " + std::strerror(errno), 2);
+        if (!out) throw platform::AbnormalEnd(2, "cannot write \"" + o.elements + "\": " + std::strerror(errno));
         buffer.resize(1 << 20);
         std::setvbuf(out, buffer.data(), _IOFBF, buffer.size());
         // One element a line: its components' names in factor order, one
@@ -157,7 +157,7 @@ void runfree(const FreeOptions& o) {
     if (shown) std::fprintf(stderr, "\r%78s\r", "");
     if (out) {
         const bool bad = std::ferror(out) != 0;
-        if (std::fclose(out) != 0 || bad) throw Failure("cannot write \"" + o.elements + "\"", 2);
+        if (std::fclose(out) != 0 || bad) throw platform::AbnormalEnd(2, "cannot write \"" + o.elements + "\"");
     }
     const auto atoms = product.atoms(), coatoms = product.coatoms();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -209,7 +209,7 @@ void runfree(const FreeOptions& o) {
         list("coatoms", coatoms);
         std::printf("seconds: %.3f\n", seconds);
     }
-    if (std::fflush(stdout) != 0) throw Failure("cannot write to standard output", 2);
+    if (std::fflush(stdout) != 0) throw platform::AbnormalEnd(2, "cannot write to standard output");
 }
 
 }  // namespace

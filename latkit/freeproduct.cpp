@@ -69,11 +69,10 @@ std::vector<std::pair<int, int>> covers(const std::vector<std::vector<uint8_t>>&
 
 FreeProduct buildfreeproduct(const std::vector<lat::Lattice>& ls, const std::vector<lat::Factor>& factors,
                              int limit) {
-    if (factors.empty()) throw Failure("no factors", 1);
+    if (factors.empty()) throw platform::AbnormalEnd(1, "no factors");
     if (static_cast<int>(factors.size()) > varnel::maxdirfacts)
-        throw Failure(std::to_string(factors.size()) + " factors: varnel builds products of at most " +
-                          std::to_string(varnel::maxdirfacts),
-                      1);
+        throw platform::AbnormalEnd(1, std::to_string(factors.size()) + " factors: varnel builds products of at most " +
+                          std::to_string(varnel::maxdirfacts));
     // The store: the lattices the factors use, in order of first use.
     auto store = std::make_unique<varnel::Store>();
     std::vector<int> slot(ls.size(), 0);
@@ -81,13 +80,11 @@ FreeProduct buildfreeproduct(const std::vector<lat::Lattice>& ls, const std::vec
         if (slot[f.lat] != 0) continue;
         const lat::Lattice& l = ls[f.lat];
         if (store->numlats == varnel::maxlats - 1)
-            throw Failure("the factors use more than " + std::to_string(varnel::maxlats - 1) +
-                              " different lattices, more than varnel holds",
-                          1);
+            throw platform::AbnormalEnd(1, "the factors use more than " + std::to_string(varnel::maxlats - 1) +
+                              " different lattices, more than varnel holds");
         if (l.n > varnel::maxlatsize)
-            throw Failure(l.name + " has " + std::to_string(l.n) + " elements; varnel's factors have at most " +
-                              std::to_string(varnel::maxlatsize),
-                          1);
+            throw platform::AbnormalEnd(1, l.name + " has " + std::to_string(l.n) + " elements; varnel's factors have at most " +
+                              std::to_string(varnel::maxlatsize));
         const int s = ++store->numlats;
         slot[f.lat] = s;
         store->latname[s] = l.name;
@@ -116,7 +113,7 @@ FreeProduct buildfreeproduct(const std::vector<lat::Lattice>& ls, const std::vec
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
     std::unique_ptr<std::FILE, Closer> sink(std::fopen("/dev/null", "w"));
-    if (!sink) throw Failure("cannot open /dev/null", 2);
+    if (!sink) throw platform::AbnormalEnd(2, "cannot open /dev/null");
     platform::Console quiet(stdin, sink.get());
     platform::OutFile nofile;
     varnel::Report rep(quiet, nofile);
@@ -133,12 +130,11 @@ FreeProduct buildfreeproduct(const std::vector<lat::Lattice>& ls, const std::vec
         varnel::findcoatoms(p);
     } catch (const varnel::ErrorStop& e) {
         if (ws.blsize > limit)
-            throw Failure("L has more than " + grouped(limit) +
-                              " elements, too many for a Hasse diagram that shows anything",
-                          1);
-        throw Failure("varnel stops: " + e.message, 1);
+            throw platform::AbnormalEnd(1, "L has more than " + grouped(limit) +
+                              " elements, too many for a Hasse diagram that shows anything");
+        throw platform::AbnormalEnd(1, "varnel stops: " + e.message);
     } catch (const platform::AbnormalEnd& e) {
-        throw Failure(e.message, e.exitcode == 2 ? 2 : 1);
+        throw platform::AbnormalEnd(e.exitcode == 2 ? 2 : 1, e.message);
     }
 
     const int nf = facts->numdirfacts;

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "lattice/assignfile.h"
+#include "formats/assignfile.h"
 #include "lattice/lattice.h"
 
 namespace latkit {
@@ -30,7 +30,7 @@ constexpr int maxpicture = 2000;
 // L for the factors over the lattices ls, as varnel builds it. A product
 // beyond varnel's limits (at most 19 different lattices of at most 20
 // elements, at most 50 factors), an L of more than limit vectors, or data
-// that varnel stops on are a Failure with code 1.
+// that varnel stops on end the run with code 1.
 FreeProduct buildfreeproduct(const std::vector<lat::Lattice>& ls, const std::vector<lat::Factor>& factors,
                              int limit = maxpicture);
 

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "lattice/assignfile.h"
-#include "lattice/files.h"
-#include "lattice/poset.h"
+#include "formats/assignfile.h"
+#include "formats/tablefile.h"
+#include "formats/posetfile.h"
 #include "latkit/commands.h"
 #include "latkit/freeproduct.h"
 #include "latkit/hassediagram.h"
@@ -46,7 +46,7 @@ std::vector<Diagram> posetdiagrams(const std::string& path, const std::vector<st
                     break;
                 }
             if (!found)
-                throw Failure(path + " has no " + (table ? "lattice" : "poset") + " named \"" + name + "\"", 1);
+                throw platform::AbnormalEnd(1, path + " has no " + (table ? "lattice" : "poset") + " named \"" + name + "\"");
             chosen.push_back(found);
         }
     }
@@ -70,11 +70,10 @@ Diagram freediagram(const HasseOptions& o, std::string& caption) {
         latpath = o.args[0] + "/lattices.txt";
         asgpath = o.args[0] + "/assign.txt";
     } else if (o.args.size() == 1 && !std::filesystem::exists(o.args[0])) {
-        throw Failure("cannot read " + o.args[0] + ": no such file or folder", 2);
+        throw platform::AbnormalEnd(2, "cannot read " + o.args[0] + ": no such file or folder");
     } else {
-        throw Failure("--free takes a lattice table file and an assignment file, or a folder that holds "
-                      "lattices.txt and assign.txt",
-                      1);
+        throw platform::AbnormalEnd(1, "--free takes a lattice table file and an assignment file, or a folder that holds "
+                      "lattices.txt and assign.txt");
     }
     const auto ls = lat::readtablefile(latpath);
     const auto asg = lat::readassignments(asgpath, ls);
@@ -102,10 +101,9 @@ Diagram freediagram(const HasseOptions& o, std::string& caption) {
 void runhasse(const HasseOptions& o) {
     std::optional<Format> format = o.format.empty() ? formatoffile(o.out) : formatnamed(o.format);
     if (!format)
-        throw Failure("cannot tell the picture format from \"" + o.out +
-                          "\": name it .svg, .png, .pdf or .dot, or give --format",
-                      1);
-    if (o.labelsgiven && !o.free) throw Failure("--labels is for the lattice L of --free", 1);
+        throw platform::AbnormalEnd(1, "cannot tell the picture format from \"" + o.out +
+                          "\": name it .svg, .png, .pdf or .dot, or give --format");
+    if (o.labelsgiven && !o.free) throw platform::AbnormalEnd(1, "--labels is for the lattice L of --free");
     std::vector<Diagram> diagrams;
     std::string caption;
     if (o.free) {

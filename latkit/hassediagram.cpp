@@ -11,7 +11,7 @@
 //
 // Graphviz reports problems through its own error channel (and would write
 // them to standard error); they are collected here instead and the last one
-// goes into the Failure. Rendering goes to memory and the file is written
+// goes into the message. Rendering goes to memory and the file is written
 // here, so that a file that cannot be created is our own message and exit
 // code rather than Graphviz's.
 #include "latkit/hassediagram.h"
@@ -71,7 +71,7 @@ struct GraphCloser {
 
 std::unique_ptr<Agraph_t, GraphCloser> build(const std::vector<Diagram>& diagrams, const std::string& caption) {
     std::unique_ptr<Agraph_t, GraphCloser> g(agopen(const_cast<char*>("hasse"), Agdirected, nullptr));
-    if (!g) throw Failure("Graphviz cannot make a graph", 2);
+    if (!g) throw platform::AbnormalEnd(2, "Graphviz cannot make a graph");
     set(g.get(), "rankdir", "BT");
     set(g.get(), "nodesep", "0.3");
     set(g.get(), "ranksep", "0.45");
@@ -161,7 +161,7 @@ std::string render(const std::vector<Diagram>& diagrams, const std::string& capt
             if (c == '\n') c = ' ';
         std::string line = what;
         if (!msg.empty()) line.append(" (").append(msg).append(")");
-        throw Failure(line, 2);
+        throw platform::AbnormalEnd(2, line);
     };
     auto g = build(diagrams, caption);
     if (format == Format::dot) {
@@ -200,10 +200,10 @@ void writepicture(const std::string& path, const std::vector<Diagram>& diagrams,
                   Format format) {
     const std::string data = render(diagrams, caption, format);
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) throw Failure("cannot create " + path + ": " + std::strerror(errno), 2);
+    if (!f) throw platform::AbnormalEnd(2, "cannot create " + path + ": " + std::strerror(errno));
     const bool written = std::fwrite(data.data(), 1, data.size(), f) == data.size();
     const int err = errno;
-    if (std::fclose(f) != 0 || !written) throw Failure("cannot write " + path + ": " + std::strerror(written ? errno : err), 2);
+    if (std::fclose(f) != 0 || !written) throw platform::AbnormalEnd(2, "cannot write " + path + ": " + std::strerror(written ? errno : err));
 }
 
 }  // namespace latkit

@@ -32,11 +32,11 @@ std::optional<Format> formatoffile(const std::string& path);
 // The picture of the diagrams side by side, each in a frame with its title
 // when there are several, least elements at the bottom and edges drawn
 // upward; caption goes under the whole picture. For Format::dot, the Graphviz
-// source of the graph (no layout). Throws Failure (code 2) when Graphviz
+// source of the graph (no layout). Ends the run (code 2) when Graphviz
 // cannot lay out or render it.
 std::string render(const std::vector<Diagram>& diagrams, const std::string& caption, Format format);
 
-// render(), written to path; a file that cannot be written is a Failure with
+// render(), written to path; a file that cannot be written ends the run with
 // code 2.
 void writepicture(const std::string& path, const std::vector<Diagram>& diagrams, const std::string& caption,
                   Format format);

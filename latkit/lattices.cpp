@@ -7,17 +7,17 @@
 // parents and those of size n as they are written out; the counts of the
 // last size are not even stored. Big files are written in pieces of a
 // thousand lattices.
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
-#include <thread>
 
 #include "lattice/enumerate.h"
-#include "lattice/files.h"
+#include "formats/posetfile.h"
+#include "formats/tablefile.h"
+#include "lattice/workerpool.h"
 #include "latkit/commands.h"
+#include "latkit/progressline.h"
+#include "platform/outputfile.h"
 
 namespace latkit {
 
@@ -42,50 +42,6 @@ struct LatticesOptions {
     int threads = 0;
     // Which of them were given.
     bool hasmin = false, hasperfile = false, hasthreads = false;
-};
-
-// Lines to standard output or a file; the file is created at once, so that
-// an unwritable one fails before the work starts.
-class Sink {
-public:
-    explicit Sink(const std::string& path) : path_(path) {
-        if (path.empty()) {
-            f_ = stdout;
-        } else {
-            f_ = std::fopen(path.c_str(), "wb");
-            if (!f_) throw lat::FileError("cannot write " + path + ": " + std::strerror(errno), 2);
-        }
-    }
-    ~Sink() {
-        if (f_ && f_ != stdout) std::fclose(f_);
-    }
-    Sink(const Sink&) = delete;
-    Sink& operator=(const Sink&) = delete;
-
-    void line(const std::string& s, const char* end) {
-        std::fputs(s.c_str(), f_);
-        std::fputs(end, f_);
-    }
-    void flush() {
-        if (std::fflush(f_) != 0 || std::ferror(f_)) fail();
-    }
-    void close() {
-        flush();
-        if (f_ != stdout) {
-            FILE* f = f_;
-            f_ = nullptr;
-            if (std::fclose(f) != 0) fail();
-        }
-    }
-
-private:
-    [[noreturn]] void fail() const {
-        throw lat::FileError("cannot write " + (path_.empty() ? std::string("standard output") : path_) + ": " +
-                                 std::strerror(errno),
-                             2);
-    }
-    std::string path_;
-    FILE* f_ = nullptr;
 };
 
 // The poset or table files: one file, or files of K lattices each.
@@ -122,127 +78,78 @@ private:
     void open() {
         ++files_;
         const std::string path = o_.perfile > 0 ? base_ + "-" + std::to_string(files_) + ".txt" : o_.out;
-        sink_ = std::make_unique<Sink>(path);
+        out_ = std::make_unique<platform::OutputFile>(path);
+        write(o_.format == "posets" ? lat::posetfilehead(comments_) : lat::tablefilehead());
         infile_ = 0;
         written_ = 0;
     }
 
+    void write(const std::vector<std::string>& lines) {
+        for (const auto& s : lines) out_->line(s, "\r\n");
+    }
+
+    // The pending lattices as blocks, numbered on through the file.
     void writepending() {
-        if (pending_.empty() && written_ > 0) return;
-        std::vector<std::string> lines;
-        if (o_.format == "posets") {
-            lines = lat::posetfilelines(pending_, written_ == 0 ? comments_ : std::vector<std::string>{});
-            lines.pop_back();  // "\enddata", written once at the end of the file
-        } else {
-            lines = lat::tablefilelines(pending_);
-            // The head (three comment lines, the two stamps, an empty line)
-            // once per file; the blocks numbered on through the file.
-            if (written_ > 0) lines.erase(lines.begin(), lines.begin() + 6);
-            if (written_ > 0) renumber(lines, written_);
-        }
-        for (const auto& s : lines) sink_->line(s, "\r\n");
-        sink_->flush();
+        write(o_.format == "posets" ? lat::posetblocks(pending_)
+                                    : lat::tableblocks(pending_, static_cast<int>(written_) + 1));
+        out_->flush();
         written_ += pending_.size();
         pending_.clear();
     }
 
-    // Adds offset to the poset numbers of the block heads
-    // ("\Poset=NAME, i.e., the K-st/-nd/-rd/-th poset").
-    static void renumber(std::vector<std::string>& lines, uint64_t offset) {
-        static const std::string mark = ", i.e., the ";
-        for (auto& s : lines) {
-            if (s.rfind("\\Poset=", 0) != 0) continue;
-            const size_t at = s.find(mark);
-            if (at == std::string::npos) continue;
-            const size_t from = at + mark.size(), to = s.find('-', from);
-            const uint64_t k = std::stoull(s.substr(from, to - from)) + offset;
-            s.replace(from, to - from, std::to_string(k));
-        }
-    }
-
     void finishfile() {
-        if (!sink_) return;
+        if (!out_) return;
         writepending();
-        if (o_.format == "posets") sink_->line("\\enddata", "\r\n");
-        sink_->close();
-        sink_.reset();
+        if (o_.format == "posets") out_->line(lat::posetfileend, "\r\n");
+        out_->commit();
+        out_.reset();
     }
 
     const LatticesOptions& o_;
     std::vector<std::string> comments_;
     std::string base_;
-    std::unique_ptr<Sink> sink_;
+    std::unique_ptr<platform::OutputFile> out_;
     std::vector<lat::Lattice> pending_;
     uint64_t infile_ = 0, written_ = 0, total_ = 0;
     int files_ = 0;
 };
 
-// The progress line on a terminal: size, parents done, lattices found,
-// rate and the time left, on one line rewritten in place.
-class ProgressLine {
-public:
-    ProgressLine() : on_(isatty(STDERR_FILENO) != 0) {}
-    lat::ProgressFn fn() {
-        if (!on_) return {};
-        return [this](const lat::EnumProgress& p) { show(p); };
-    }
-    void clear() {
-        if (on_ && shown_) std::fputs("\r\033[K", stderr), std::fflush(stderr), shown_ = false;
-    }
-
-private:
-    void show(const lat::EnumProgress& p) {
-        if (p.done) return clear();
+// The progress of the enumeration of one size on the progress line.
+lat::ProgressFn progressof(ProgressLine& line) {
+    if (!line.on()) return {};
+    return [&line](const lat::EnumProgress& p) {
+        if (p.done) return line.clear();
         const double t = p.seconds;
-        std::string left = "?";
-        if (p.parentsdone > 0 && t > 0) left = duration(t * static_cast<double>(p.parentstotal - p.parentsdone) / p.parentsdone);
-        std::fprintf(stderr, "\r\033[K%d elements: parents %llu/%llu, %llu lattices, %.0f/s, about %s left", p.level,
-                     static_cast<unsigned long long>(p.parentsdone), static_cast<unsigned long long>(p.parentstotal),
-                     static_cast<unsigned long long>(p.found), t > 0 ? static_cast<double>(p.found) / t : 0.0,
-                     left.c_str());
-        std::fflush(stderr);
-        shown_ = true;
-    }
-    static std::string duration(double s) {
-        char text[48];
-        const long k = static_cast<long>(s + 0.5);
-        if (k < 60)
-            std::snprintf(text, sizeof text, "%ld s", k);
-        else if (k < 3600)
-            std::snprintf(text, sizeof text, "%ld min %02ld s", k / 60, k % 60);
-        else
-            std::snprintf(text, sizeof text, "%ld h %02ld min", k / 3600, k / 60 % 60);
-        return text;
-    }
-    bool on_;
-    bool shown_ = false;
-};
+        const double share = p.parentstotal > 0 ? static_cast<double>(p.parentsdone) / p.parentstotal : -1;
+        const double left = p.parentsdone > 0 && t > 0 ? t * (p.parentstotal - p.parentsdone) / p.parentsdone : -1;
+        line.show(std::to_string(p.level) + " elements: " + withcommas(p.found) + " lattices", share,
+                  t > 0 ? p.found / t : 0, left);
+    };
+}
 
 void check(const LatticesOptions& o) {
     const bool files = o.format != "count";
     if (o.format != "count" && o.format != "posets" && o.format != "table")
-        throw Failure("--format must be count, posets or table, not \"" + o.format + "\"", 1);
+        throw platform::AbnormalEnd(1, "--format must be count, posets or table, not \"" + o.format + "\"");
     const int most = files ? maxfiles : maxcount;
     if (o.n < 1 || o.n > most)
-        throw Failure("N must be from 1 to " + std::to_string(most) + " for --format " + o.format + ", not " +
-                          std::to_string(o.n),
-                      1);
+        throw platform::AbnormalEnd(1, "N must be from 1 to " + std::to_string(most) + " for --format " + o.format + ", not " +
+                          std::to_string(o.n));
     if (files && o.hasmin && o.min == 1)
-        throw Failure("Ordanik reads posets of 2 to 60 elements: --min must be 2 or more for --format " + o.format, 1);
-    if (files && o.n < 2) throw Failure("Ordanik reads posets of 2 to 60 elements: N must be 2 or more", 1);
+        throw platform::AbnormalEnd(1, "Ordanik reads posets of 2 to 60 elements: --min must be 2 or more for --format " + o.format);
+    if (files && o.n < 2) throw platform::AbnormalEnd(1, "Ordanik reads posets of 2 to 60 elements: N must be 2 or more");
     if (o.hasmin && (o.min < 1 || o.min > o.n))
-        throw Failure("--min must be from 1 to N (" + std::to_string(o.n) + "), not " + std::to_string(o.min), 1);
+        throw platform::AbnormalEnd(1, "--min must be from 1 to N (" + std::to_string(o.n) + "), not " + std::to_string(o.min));
     if (o.hasperfile) {
-        if (!files) throw Failure("--per-file is for --format posets or table", 1);
-        if (o.out.empty()) throw Failure("--per-file needs -o FILE (it writes FILE-1.txt, FILE-2.txt, ...)", 1);
-        if (o.perfile < 1) throw Failure("--per-file must be 1 or more, not " + std::to_string(o.perfile), 1);
+        if (!files) throw platform::AbnormalEnd(1, "--per-file is for --format posets or table");
+        if (o.out.empty()) throw platform::AbnormalEnd(1, "--per-file needs -o FILE (it writes FILE-1.txt, FILE-2.txt, ...)");
+        if (o.perfile < 1) throw platform::AbnormalEnd(1, "--per-file must be 1 or more, not " + std::to_string(o.perfile));
         if (o.format == "posets" && o.perfile > ordanikposets)
-            throw Failure("--per-file must be at most " + std::to_string(ordanikposets) +
-                              " for posets: Ordanik reads at most that many from one file",
-                          1);
+            throw platform::AbnormalEnd(1, "--per-file must be at most " + std::to_string(ordanikposets) +
+                              " for posets: Ordanik reads at most that many from one file");
     }
     if (o.hasthreads && (o.threads < 1 || o.threads > 256))
-        throw Failure("--threads must be from 1 to 256, not " + std::to_string(o.threads), 1);
+        throw platform::AbnormalEnd(1, "--threads must be from 1 to 256, not " + std::to_string(o.threads));
 }
 
 void run(LatticesOptions o) {
@@ -250,7 +157,7 @@ void run(LatticesOptions o) {
     const bool files = o.format != "count";
     const int min = o.hasmin ? o.min : files ? 2 : 1;
     if (!o.hasperfile) o.perfile = 0;
-    const int threads = o.hasthreads ? o.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int threads = o.hasthreads ? o.threads : lat::defaultthreads();
     if (!files && o.n > 13)
         std::fprintf(stderr,
                      "latkit: counting the lattices of %d elements takes long (14: a minute or two; 15: ten minutes "
@@ -260,18 +167,18 @@ void run(LatticesOptions o) {
     ProgressLine progress;
     if (!files) {
         // Counts: a line per size as soon as it is known.
-        Sink sink(o.out);
+        platform::OutputFile out(o.out);
         lat::enumeratelevels(
             o.n, threads, false,
             [&](const lat::Level& level) {
                 if (level.n < min) return;
                 progress.clear();
-                sink.line(std::to_string(level.n) + " " + std::to_string(level.count), "\n");
-                sink.flush();
+                out.line(std::to_string(level.n) + " " + std::to_string(level.count));
+                out.flush();
             },
-            progress.fn());
+            progressof(progress));
         progress.clear();
-        sink.close();
+        out.commit();
         return;
     }
 
@@ -287,7 +194,7 @@ void run(LatticesOptions o) {
             progress.clear();
             for (uint64_t i = 0; i < level.count; ++i) writer.add(level.lattice(i));
         },
-        progress.fn());
+        progressof(progress));
     progress.clear();
     const uint64_t total = writer.finish();
     if (o.format == "posets" && o.perfile == 0 && total > ordanikposets)

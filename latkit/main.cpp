@@ -7,8 +7,8 @@
 #include <new>
 #include <string>
 
-#include "lattice/files.h"
 #include "latkit/commands.h"
+#include "platform/abend.h"
 
 namespace {
 
@@ -37,12 +37,13 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) return app.exit(e);
         return fail(std::string(e.what()) + " (see --help)", 1);
-    } catch (const latkit::Failure& e) {
-        return fail(e.what(), e.code);
-    } catch (const lat::FileError& e) {
-        return fail(e.what(), e.code);
+    } catch (const platform::AbnormalEnd& e) {
+        return fail(e.message, e.exitcode);
     } catch (const std::bad_alloc&) {
         return fail("out of memory", 3);
+    } catch (const std::exception& e) {
+        // Nothing the library throws should get here: a fault of latkit's own.
+        return fail(std::string("internal error: ") + e.what(), 4);
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) return fail("cannot write to standard output", 2);
     return 0;

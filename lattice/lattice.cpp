@@ -1,20 +1,43 @@
 #include "lattice/lattice.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace lat {
 
 Set Lattice::uppercovers(int a) const {
-    Set above = up[a] & ~bit(a), covers = 0;
+    // The rule of coveringpairs on one row.
+    const Set above = up[a] & ~bit(a);
+    Set skipped = 0;
     for (Set s = above; s; s &= s - 1) {
-        const int b = std::countr_zero(s);
-        // b covers a when nothing strictly above a lies strictly below b.
-        bool cover = true;
-        for (Set t = above & ~bit(b); t && cover; t &= t - 1)
-            if (leq(std::countr_zero(t), b)) cover = false;
-        if (cover) covers |= bit(b);
+        const int c = std::countr_zero(s);
+        skipped |= up[c] & ~bit(c);
     }
-    return covers;
+    return above & ~skipped;
+}
+
+std::vector<std::pair<int, int>> coveringpairs(int n, size_t words, const uint64_t* strictup) {
+    std::vector<std::pair<int, int>> out;
+    std::vector<uint64_t> skipped(words);
+    for (int a = 0; a < n; ++a) {
+        const uint64_t* ua = strictup + static_cast<size_t>(a) * words;
+        std::fill(skipped.begin(), skipped.end(), 0);
+        for (size_t w = 0; w < words; ++w)
+            for (uint64_t s = ua[w]; s; s &= s - 1) {
+                const uint64_t* uc = strictup + (w * 64 + std::countr_zero(s)) * words;
+                for (size_t v = 0; v < words; ++v) skipped[v] |= uc[v];
+            }
+        for (size_t w = 0; w < words; ++w)
+            for (uint64_t s = ua[w] & ~skipped[w]; s; s &= s - 1)
+                out.emplace_back(a, static_cast<int>(w * 64 + std::countr_zero(s)));
+    }
+    return out;
+}
+
+std::vector<std::pair<int, int>> coveringpairs(const std::vector<Set>& up) {
+    std::vector<uint64_t> strict(up.size());
+    for (size_t a = 0; a < up.size(); ++a) strict[a] = up[a] & ~bit(static_cast<int>(a));
+    return coveringpairs(static_cast<int>(up.size()), 1, strict.data());
 }
 
 Set Lattice::lowercovers(int a) const {

@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "lattice/assignfile.h"
+#include "lattice/factor.h"
 #include "lattice/lattice.h"
 
 namespace lat {

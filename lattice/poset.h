@@ -21,22 +21,10 @@ struct Poset {
 
     bool leq(int a, int b) const { return has(up[a], b); }
     // The covering pairs (lower, upper): a < b with nothing strictly between.
-    std::vector<std::pair<int, int>> covers() const;
+    std::vector<std::pair<int, int>> covers() const { return coveringpairs(up); }
 };
-
-// The posets of a poset file, read and closed by Ordanik's own reader, so
-// that a file is accepted here exactly when Ordanik accepts it, except that a
-// poset without a greatest or least element is kept (as not a lattice)
-// instead of stopping the run. A fault in the file is a FileError with code 1
-// (the message names the file and says what Ordanik would say), a file that
-// cannot be read one with code 2.
-std::vector<Poset> readposetfile(const std::string& path);
 
 // The order of a lattice as a poset.
 Poset posetof(const Lattice& l);
-
-// True when text holds a line that begins with "\Poset=": a lattice table
-// file (a poset file has none).
-bool istablefile(const std::string& text);
 
 }  // namespace lat

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lattice/assignfile.h"
+#include "lattice/factor.h"
 #include "lattice/lattice.h"
 
 namespace lat {

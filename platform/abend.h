@@ -1,18 +1,33 @@
-// Abnormal ends of a run: the three ways a run stops without an error stop
-// (number conversion failure, 32-bit overflow, I/O failure). They are thrown
-// as exceptions so that readers stay testable; guardedmain turns them into the
-// message on standard error and the exit code.
+// Abnormal ends of a run: the one exception type of the lattice tools that
+// carries an exit code. varnel and Ordanik end so on a number conversion
+// failure, a 32-bit overflow or an I/O failure (their codes); the lattice
+// library and latkit on bad input (code 1), a file that cannot be read or
+// written (code 2) and the other ends latkit documents. They are thrown as
+// exceptions so that readers stay testable; guardedmain (varnel, Ordanik)
+// and latkit's main turn them into one line on standard error and the exit
+// code.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace platform {
 
-struct AbnormalEnd {
+struct AbnormalEnd : std::exception {
+    AbnormalEnd(int code, std::string text) : exitcode(code), message(std::move(text)) {}
+    const char* what() const noexcept override { return message.c_str(); }
     int exitcode;
     std::string message;  // one line for standard error, without line end
 };
+
+// The exit codes of the lattice library's ends.
+constexpr int badinput = 1;   // a file or an option that cannot be used as it is
+constexpr int fileerror = 2;  // a file that cannot be read or written
+
+[[noreturn]] inline void badinputend(const std::string& message) { throw AbnormalEnd(badinput, message); }
+[[noreturn]] inline void fileend(const std::string& message) { throw AbnormalEnd(fileerror, message); }
 
 [[noreturn]] void conversionfailure(const std::string& text);
 [[noreturn]] void overflowfailure();

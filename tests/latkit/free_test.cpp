@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "common/runner.h"
-#include "lattice/assignfile.h"
-#include "lattice/files.h"
+#include "formats/assignfile.h"
+#include "formats/tablefile.h"
 
 namespace {
 

@@ -15,9 +15,20 @@
 #include <vector>
 
 #include "common/runner.h"
-#include "lattice/assignfile.h"
-#include "lattice/files.h"
-#include "lattice/poset.h"
+#include "formats/assignfile.h"
+#include "formats/tablefile.h"
+#include "formats/posetfile.h"
+
+namespace {
+
+// Lines with CR LF ends, as the lattice tools write them.
+void writelines(const std::string& path, const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& l : lines) text += l + "\r\n";
+    lttest::writefile(path, text);
+}
+
+}  // namespace
 
 namespace {
 
@@ -173,7 +184,7 @@ TEST(HasseCommand, EachPosetAndLatticeHasANodePerElementAndAnEdgePerCoveringPair
         }
     }
     ASSERT_EQ(lattices.size(), 5u);
-    lat::writelines(dir.file("table.txt"), lat::tablefilelines(lattices));
+    writelines(dir.file("table.txt"), lat::tablefilelines(lattices));
     for (const auto& [file, drawnposets] :
          {std::pair{posetfile, [&] {
               std::vector<const lat::Poset*> all;
@@ -349,7 +360,7 @@ TEST(HasseCommand, ErrorsEndWithOneLineAndTheirExitCode) {
     ASSERT_TRUE(lat::fromorder(lat::readposetfile(dir.file("c21.txt"))[0].up, c21));
     c21.name = "C21";
     c21.names = lat::readposetfile(dir.file("c21.txt"))[0].names;
-    lat::writelines(dir.file("c21table.txt"), lat::tablefilelines({c21}));
+    writelines(dir.file("c21table.txt"), lat::tablefilelines({c21}));
     dir.write("c21assign.txt", "\\lattice=C21 \\with x=e1 y=e2 z=e3\n% end\n");
     std::filesystem::create_directory(dir.file("empty"));
 

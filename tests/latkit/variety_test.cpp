@@ -5,7 +5,7 @@
 #include <regex>
 
 #include "common/runner.h"
-#include "lattice/files.h"
+#include "formats/tablefile.h"
 #include "lattice/make.h"
 
 using lttest::run;

@@ -2,8 +2,10 @@
 // assignment file reader.
 #include <gtest/gtest.h>
 
-#include "lattice/assignfile.h"
-#include "lattice/files.h"
+#include "formats/assignfile.h"
+#include "formats/posetfile.h"
+#include "formats/tablefile.h"
+#include "platform/abend.h"
 #include "lattice/make.h"
 
 using namespace lattest;
@@ -21,8 +23,8 @@ template <class F>
 std::string failure(F f, int* code = nullptr) {
     try {
         f();
-    } catch (const lat::FileError& e) {
-        if (code) *code = e.code;
+    } catch (const platform::AbnormalEnd& e) {
+        if (code) *code = e.exitcode;
         return e.what();
     }
     return "";

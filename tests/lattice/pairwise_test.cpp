@@ -9,8 +9,8 @@
 #include <random>
 #include <set>
 
-#include "lattice/assignfile.h"
-#include "lattice/files.h"
+#include "formats/assignfile.h"
+#include "formats/tablefile.h"
 #include "lattice/pairwise.h"
 
 namespace {

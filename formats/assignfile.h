@@ -8,15 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "lattice/factor.h"
 #include "lattice/lattice.h"
 
 namespace lat {
-
-// A direct factor: lattice number lat of a list, and its three elements.
-struct Factor {
-    int lat = 0;
-    int x = 0, y = 0, z = 0;
-};
 
 struct Assignments {
     std::vector<Factor> factors;
@@ -24,7 +19,7 @@ struct Assignments {
 };
 
 // The factors of an assignment file over the lattices ls; a factor line that
-// names no lattice of ls or no element of it is a FileError with code 1.
+// names no lattice of ls or no element of it ends the run with code 1.
 Assignments parseassignments(const std::string& text, const std::string& path, const std::vector<Lattice>& ls);
 Assignments readassignments(const std::string& path, const std::vector<Lattice>& ls);
 

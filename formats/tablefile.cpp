@@ -3,7 +3,7 @@
 // The table writer hands each lattice to Ordanik's own block writer, so a
 // table file written here is byte for byte the one Ordanik writes for the
 // poset file written here (the date stamps aside).
-#include "lattice/files.h"
+#include "formats/tablefile.h"
 
 #include <bit>
 #include <cerrno>
@@ -17,6 +17,7 @@
 #include "ordanik/store.h"
 #include "ordanik/writer.h"
 #include "platform/clock.h"
+#include "platform/abend.h"
 
 namespace lat {
 
@@ -58,7 +59,7 @@ struct TableReader {
     size_t at = 0;
 
     [[noreturn]] void fail(const std::string& what) const {
-        throw FileError(path + ":" + std::to_string(at) + ": " + what, 1);
+        throw platform::AbnormalEnd(1, path + ":" + std::to_string(at) + ": " + what);
     }
     bool more() const { return at < lines.size(); }
     const std::string& next() {
@@ -149,10 +150,10 @@ struct TableReader {
 
 std::string readwhole(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
-    if (!f) throw FileError("cannot read " + path + ": " + std::strerror(errno), 2);
+    if (!f) throw platform::AbnormalEnd(2, "cannot read " + path + ": " + std::strerror(errno));
     std::ostringstream s;
     s << f.rdbuf();
-    if (f.bad()) throw FileError("cannot read " + path, 2);
+    if (f.bad()) throw platform::AbnormalEnd(2, "cannot read " + path);
     return s.str();
 }
 
@@ -164,42 +165,19 @@ std::vector<Lattice> parsetablefile(const std::string& text, const std::string& 
         const std::string& line = r.next();
         if (startswith(line, "\\Poset=")) ls.push_back(r.lattice(line));
     }
-    if (ls.empty()) throw FileError(path + ": no lattice (no line beginning \\Poset=)", 1);
+    if (ls.empty()) throw platform::AbnormalEnd(1, path + ": no lattice (no line beginning \\Poset=)");
     return ls;
 }
 
 std::vector<Lattice> readtablefile(const std::string& path) { return parsetablefile(readwhole(path), path); }
 
-std::vector<std::string> posetfilelines(const std::vector<Lattice>& ls, const std::vector<std::string>& comments) {
-    std::vector<std::string> out;
-    for (const auto& c : comments) out.push_back("% " + c);
-    if (!comments.empty()) out.emplace_back("%");
-    for (const auto& l : ls) {
-        out.insert(out.end(), {"\\beginposet", "\\name", l.name, "\\size", std::to_string(l.n), "\\elements"});
-        std::string line;
-        for (int a = 0; a < l.n; ++a) {
-            if (a > 0 && a % 20 == 0) out.push_back(line), line.clear();
-            line += (line.empty() ? "" : " ") + l.names[a];
-        }
-        out.push_back(line);
-        out.emplace_back("\\edges");
-        line.clear();
-        int count = 0;
-        for (int a = 0; a < l.n; ++a)
-            for (Set s = l.uppercovers(a); s; s &= s - 1) {
-                if (count > 0 && count % 10 == 0) out.push_back(line), line.clear();
-                line += (line.empty() ? "" : " ") + l.names[a] + "-" + l.names[std::countr_zero(s)];
-                ++count;
-            }
-        out.push_back(line);
-        out.emplace_back("\\endposet");
-        out.emplace_back("");
-    }
-    out.emplace_back("\\enddata");
-    return out;
+bool istablefile(const std::string& text) {
+    for (const std::string& line : splitlines(text))
+        if (line.rfind("\\Poset=", 0) == 0) return true;
+    return false;
 }
 
-std::vector<std::string> tablefilelines(const std::vector<Lattice>& ls) {
+std::vector<std::string> tablefilehead() {
     std::vector<std::string> out;
     out.push_back(std::string("% ") + ordanik::banner);
     out.push_back(std::string("% ") + ordanik::attribution);
@@ -208,6 +186,17 @@ std::vector<std::string> tablefilelines(const std::vector<Lattice>& ls) {
     out.push_back(ordanik::stampline(now, " Started (after inputting): "));
     out.push_back(ordanik::stampline(now, "Terminated: "));
     out.emplace_back("");
+    return out;
+}
+
+std::vector<std::string> tablefilelines(const std::vector<Lattice>& ls) {
+    std::vector<std::string> out = tablefilehead();
+    for (auto& line : tableblocks(ls, 1)) out.push_back(std::move(line));
+    return out;
+}
+
+std::vector<std::string> tableblocks(const std::vector<Lattice>& ls, int first) {
+    std::vector<std::string> out;
     auto p = std::make_unique<ordanik::Poset>();
     for (size_t i = 0; i < ls.size(); ++i) {
         const Lattice& l = ls[i];
@@ -228,17 +217,10 @@ std::vector<std::string> tablefilelines(const std::vector<Lattice>& ls) {
             }
         }
         p->islattice = true;
-        for (auto& line : ordanik::posetblock(*p, static_cast<int>(i) + 1, true)) out.push_back(std::move(line));
+        for (auto& line : ordanik::posetblock(*p, first + static_cast<int>(i), true)) out.push_back(std::move(line));
     }
     return out;
 }
 
-void writelines(const std::string& path, const std::vector<std::string>& lines) {
-    std::ofstream f(path, std::ios::binary);
-    if (!f) throw FileError("cannot write " + path + ": " + std::strerror(errno), 2);
-    for (const auto& l : lines) f << l << "\r\n";
-    f.flush();
-    if (!f) throw FileError("cannot write " + path, 2);
-}
 
 }  // namespace lat

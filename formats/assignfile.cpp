@@ -1,6 +1,7 @@
-#include "lattice/assignfile.h"
+#include "formats/assignfile.h"
 
-#include "lattice/files.h"
+#include "formats/tablefile.h"
+#include "platform/abend.h"
 
 namespace lat {
 
@@ -29,13 +30,13 @@ Assignments parseassignments(const std::string& text, const std::string& path, c
             ++a.constraints;
             continue;
         }
-        if (line.rfind("\\lattice=", 0) != 0) throw FileError(where + "neither a factor line nor a constraint line", 1);
-        if (constraintsseen) throw FileError(where + "a factor line after a constraint line", 1);
+        if (line.rfind("\\lattice=", 0) != 0) throw platform::AbnormalEnd(1, where + "neither a factor line nor a constraint line");
+        if (constraintsseen) throw platform::AbnormalEnd(1, where + "a factor line after a constraint line");
         const size_t w = line.find(" \\with x=");
         const size_t y = line.find(" y=", w == std::string::npos ? 0 : w);
         const size_t z = line.find(" z=", y == std::string::npos ? 0 : y);
         if (w == std::string::npos || y == std::string::npos || z == std::string::npos)
-            throw FileError(where + "a factor line is \\lattice=NAME \\with x=X y=Y z=Z", 1);
+            throw platform::AbnormalEnd(1, where + "a factor line is \\lattice=NAME \\with x=X y=Y z=Z");
         const std::string name = line.substr(9, w - 9);
         const std::string xs = line.substr(w + 9, y - w - 9), ys = line.substr(y + 3, z - y - 3), zs = line.substr(z + 3);
         Factor f;
@@ -45,16 +46,16 @@ Assignments parseassignments(const std::string& text, const std::string& path, c
                 f.lat = static_cast<int>(i);
                 break;
             }
-        if (f.lat < 0) throw FileError(where + "no lattice named \"" + name + "\"", 1);
+        if (f.lat < 0) throw platform::AbnormalEnd(1, where + "no lattice named \"" + name + "\"");
         const Lattice& l = ls[f.lat];
         f.x = elementnamed(l, xs);
         f.y = elementnamed(l, ys);
         f.z = elementnamed(l, zs);
         for (auto [e, s] : {std::pair{f.x, xs}, {f.y, ys}, {f.z, zs}})
-            if (e < 0) throw FileError(where + name + " has no element \"" + s + "\"", 1);
+            if (e < 0) throw platform::AbnormalEnd(1, where + name + " has no element \"" + s + "\"");
         a.factors.push_back(f);
     }
-    if (a.factors.empty()) throw FileError(path + ": no factor line", 1);
+    if (a.factors.empty()) throw platform::AbnormalEnd(1, path + ": no factor line");
     return a;
 }
 

@@ -1,0 +1,109 @@
+// Poset files: read through Ordanik's reader, written as it reads them.
+//
+// The reader and the order closure are Ordanik's (ordanik::readoneposet,
+// ordanik::closeorder), run on a console that writes nowhere, so the file
+// syntax, the limits and the messages are the ones Ordanik has. The lattice
+// test (ordanik::joinsandmeets) stops on a pair without an upper or a lower
+// bound; such a poset is still a poset, so that stop is taken here as "not a
+// lattice". Ordanik numbers elements from 1 and keeps rows of bits with
+// bit k for element k; here elements count from 0, so every row is shifted
+// down by one.
+#include "formats/posetfile.h"
+
+#include <bit>
+#include <cstdio>
+#include <memory>
+
+#include "formats/tablefile.h"
+#include "ordanik/closure.h"
+#include "ordanik/errorstop.h"
+#include "ordanik/posetreader.h"
+#include "ordanik/store.h"
+#include "platform/abend.h"
+#include "platform/console.h"
+#include "platform/textfile.h"
+
+namespace lat {
+
+std::vector<std::string> posetfilehead(const std::vector<std::string>& comments) {
+    std::vector<std::string> out;
+    for (const auto& c : comments) out.push_back("% " + c);
+    if (!comments.empty()) out.emplace_back("%");
+    return out;
+}
+
+std::vector<std::string> posetblocks(const std::vector<Lattice>& ls) {
+    std::vector<std::string> out;
+    for (const auto& l : ls) {
+        out.insert(out.end(), {"\\beginposet", "\\name", l.name, "\\size", std::to_string(l.n), "\\elements"});
+        std::string line;
+        for (int a = 0; a < l.n; ++a) {
+            if (a > 0 && a % 20 == 0) out.push_back(line), line.clear();
+            line += (line.empty() ? "" : " ") + l.names[a];
+        }
+        out.push_back(line);
+        out.emplace_back("\\edges");
+        line.clear();
+        int count = 0;
+        for (int a = 0; a < l.n; ++a)
+            for (Set s = l.uppercovers(a); s; s &= s - 1) {
+                if (count > 0 && count % 10 == 0) out.push_back(line), line.clear();
+                line += (line.empty() ? "" : " ") + l.names[a] + "-" + l.names[std::countr_zero(s)];
+                ++count;
+            }
+        out.push_back(line);
+        out.emplace_back("\\endposet");
+        out.emplace_back("");
+    }
+    return out;
+}
+
+std::vector<std::string> posetfilelines(const std::vector<Lattice>& ls, const std::vector<std::string>& comments) {
+    std::vector<std::string> out = posetfilehead(comments);
+    for (auto& line : posetblocks(ls)) out.push_back(std::move(line));
+    out.emplace_back(posetfileend);
+    return out;
+}
+
+std::vector<Poset> readposetfile(const std::string& path) {
+    readwhole(path);  // a file that cannot be read is code 2, before Ordanik sees it
+    struct Closer {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, Closer> sink(std::fopen("/dev/null", "w"));
+    if (!sink) throw platform::AbnormalEnd(2, "cannot open /dev/null");
+    platform::Console quiet(stdin, sink.get());
+    ordanik::RunState run(quiet);
+    ordanik::PosetStore store;
+    try {
+        if (!run.in.open(path)) throw platform::AbnormalEnd(2, "cannot read " + path);
+        bool more = true;
+        while (!run.in.ateof() && more) more = ordanik::readoneposet(run, store);
+        if (store.count() == 0) throw platform::AbnormalEnd(1, path + ": no poset in the file");
+        for (ordanik::Poset& p : store.posets) ordanik::closeorder(run, p);
+    } catch (const ordanik::ErrorStop& e) {
+        throw platform::AbnormalEnd(1, path + ": " + e.message);
+    } catch (const platform::AbnormalEnd& e) {
+        throw platform::AbnormalEnd(e.exitcode == 2 ? 2 : 1, path + ": " + e.message);
+    }
+    std::vector<Poset> out;
+    for (ordanik::Poset& op : store.posets) {
+        Poset p;
+        p.name = op.name;
+        p.n = op.n;
+        for (int k = 1; k <= op.n; ++k) {
+            p.names.push_back(op.names[k]);
+            p.up.push_back(op.up[k] >> 1);
+        }
+        try {
+            ordanik::joinsandmeets(run, op);
+            p.islattice = op.islattice;
+        } catch (const ordanik::ErrorStop&) {
+            p.islattice = false;  // two maximal or two minimal elements
+        }
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+}  // namespace lat

@@ -1,0 +1,32 @@
+// Poset files: the input of Ordanik, read through Ordanik's own reader and
+// written as Ordanik reads them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "lattice/lattice.h"
+#include "lattice/poset.h"
+
+namespace lat {
+
+// The posets of a poset file, read and closed by Ordanik's own reader, so
+// that a file is accepted here exactly when Ordanik accepts it, except that a
+// poset without a greatest or least element is kept (as not a lattice)
+// instead of stopping the run. A fault in the file ends the run with code 1
+// (the message names the file and says what Ordanik would say), a file that
+// cannot be read with code 2.
+std::vector<Poset> readposetfile(const std::string& path);
+
+// The blocks of a poset file for the lattices (covering edges only, the
+// element list from the least element to the greatest), each ending with
+// an empty line.
+std::vector<std::string> posetblocks(const std::vector<Lattice>& ls);
+
+// A whole poset file: the comment lines, the blocks and "\enddata".
+std::vector<std::string> posetfilelines(const std::vector<Lattice>& ls, const std::vector<std::string>& comments);
+// The comment lines of a poset file's head ("% " before each, then "%").
+std::vector<std::string> posetfilehead(const std::vector<std::string>& comments);
+constexpr const char* posetfileend = "\\enddata";
+
+}  // namespace lat

@@ -1,0 +1,68 @@
+// The one way the lattice tools' companion writes an output file.
+//
+// An output is standard output (no name, or "-") or a file. A file is
+// written under a temporary name in its own folder (NAME.tmp-XXXXXX) and
+// renamed onto NAME only by commit(), after everything is written, flushed
+// and synced: until then an existing NAME stays exactly as it was, and an
+// output that is destroyed without commit (a failure, an interruption)
+// removes its temporary, so no half-written file is ever left under NAME.
+// Every write error ends the run at once: AbnormalEnd with code 2 and the
+// reason. Temporaries still open when the process is stopped by a signal are
+// removed by removetemporaries(), which is safe to call from a signal
+// handler.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class OutputFile {
+public:
+    // Opens the output; a file's temporary is created at once, so that an
+    // output that cannot be written fails before the work begins.
+    explicit OutputFile(std::string path);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    bool isstdout() const { return tostdout_; }
+    // The name as given ("standard output" for standard output).
+    const std::string& name() const { return shown_; }
+    std::FILE* stream() const { return f_; }
+
+    void write(std::string_view text);
+    // text and the line end.
+    void line(std::string_view text, std::string_view end = "\n");
+    // Writes what is buffered; a write error ends the run.
+    void flush();
+    // Completes the output: flushes it, and renames a file's temporary onto
+    // its name. Nothing may be written after.
+    void commit();
+
+    // Commits several files together: all are flushed and synced before the
+    // first is renamed, so that a failure leaves every earlier file as it was.
+    static void commitall(const std::vector<OutputFile*>& outputs);
+
+private:
+    [[noreturn]] void fail(int err) const;
+    void finishwriting();
+    void rename();
+    void discard();
+
+    std::string path_, temp_, shown_;
+    std::FILE* f_ = nullptr;
+    bool tostdout_ = false;
+    bool committed_ = false;
+    int slot_ = -1;  // in the table of live temporaries
+};
+
+// True when the two names are one file that exists (same device and inode).
+bool samefile(const std::string& a, const std::string& b);
+
+// Removes every temporary not yet committed (async-signal-safe).
+void removetemporaries();
+
+}  // namespace platform
