@@ -1,5 +1,7 @@
 #include "lattice/workerpool.h"
 
+#include "platform/interrupt.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -28,6 +30,10 @@ size_t WorkerPool::run(size_t count, const Task& task, const Tick& tick, double 
     };
     auto work = [&](int worker) {
         while (!stopping()) {
+            if (platform::interrupted()) {
+                stop();
+                break;
+            }
             const size_t k = next.fetch_add(1);
             if (k >= count) break;
             try {
@@ -39,12 +45,6 @@ size_t WorkerPool::run(size_t count, const Task& task, const Tick& tick, double 
             finished.fetch_add(1);
         }
     };
-
-    if (!tick && threads_ == 1) {
-        work(0);
-        if (failure) std::rethrow_exception(failure);
-        return finished.load();
-    }
 
     std::vector<std::thread> pool;
     {
@@ -74,6 +74,7 @@ size_t WorkerPool::run(size_t count, const Task& task, const Tick& tick, double 
             std::unique_lock lock(mu);
             if (ended.wait_for(lock, step, [&] { return running == 0; })) break;
         }
+        if (platform::interrupted()) stop();
         if (tick && !stopping()) {
             try {
                 if (!tick()) stop();

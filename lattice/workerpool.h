@@ -10,7 +10,9 @@
 // from anywhere, stops the handing out of tasks, and stopping() tells the
 // running tasks to end early. The first exception a task throws stops the
 // run the same way and is thrown again to the caller once every thread has
-// ended; so is one of the calling thread's tick.
+// ended; so is one of the calling thread's tick. An interruption (SIGINT,
+// SIGTERM: platform/interrupt.h) stops the run as stop() does; the caller
+// asks platform::interrupted() afterwards.
 #pragma once
 
 #include <atomic>
@@ -31,8 +33,7 @@ public:
 
     // Runs tasks 0 .. count - 1 and returns when all are done or the run is
     // stopped: the number of tasks that returned (a task that saw stopping()
-    // and ended early counts too; the task knows). Without a tick and
-    // with one thread the tasks run on the calling thread.
+    // and ended early counts too; the task knows).
     size_t run(size_t count, const Task& task, const Tick& tick = {}, double interval = 0.5);
 
     // From a task, a tick or another thread: hand out no further task.
