@@ -18,7 +18,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <stdexcept>
+
+#include "platform/abend.h"
 
 #include "nauty.h"
 
@@ -57,7 +58,7 @@ void downrows(int n, const Set* up, Set* down) {
 }
 
 void canonise(int n, const Set* up, const Set* down, Canon& c) {
-    if (n < 1 || n > maxsize) throw std::invalid_argument("canonise: size out of range");
+    if (n < 1 || n > maxsize) throw platform::AbnormalEnd(platform::badinput, "canonical forms are for orders of 1 to " + std::to_string(maxsize) + " elements, not " + std::to_string(n));
     c.n = n;
     // The cells: elements sorted by (|down|, |up|); ties keep element order.
     uint32_t keyed[maxsize];
@@ -132,7 +133,7 @@ Lattice canonicalcopy(const Lattice& l) {
     r.name = l.name;
     r.names = standardnames(l.n);
     if (!fromorder(std::vector<Set>(c.rows, c.rows + l.n), r))
-        throw std::invalid_argument("canonicalcopy: " + l.name + " is not a lattice");
+        throw platform::AbnormalEnd(platform::badinput, l.name + " is not a lattice");
     return r;
 }
 

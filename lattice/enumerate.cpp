@@ -44,15 +44,16 @@
 #include <atomic>
 #include <bit>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
-#include <stdexcept>
-#include <thread>
 #include <unordered_map>
 
 #include "lattice/canon.h"
+#include "lattice/workerpool.h"
+#include "platform/abend.h"
+#include "platform/interrupt.h"
 
 namespace lat {
 
@@ -211,45 +212,36 @@ void nextlevel(const Level& parents, int threads, bool store, Level& out, const 
     const uint64_t chunk = std::clamp<uint64_t>(total / (static_cast<uint64_t>(threads) * 64), 1, 512);
     const uint64_t nchunks = (total + chunk - 1) / chunk;
     std::vector<std::vector<uint32_t>> results(store ? nchunks : 0);
-    std::atomic<uint64_t> next{0}, done{0}, found{0};
-    std::atomic<int> running{threads};
-    std::mutex mu;
-    std::condition_variable cv;
-    auto work = [&] {
-        auto ex = std::make_unique<Extender>();
-        for (;;) {
-            const uint64_t c = next.fetch_add(1);
-            if (c >= nchunks) break;
-            const uint64_t from = c * chunk, to = std::min(total, from + chunk);
-            uint64_t made = 0;
-            std::vector<uint32_t> mine;
-            for (uint64_t p = from; p < to; ++p) {
-                ex->setparent(n, parents.rows.data() + p * n);
-                ex->extend();
-                made += ex->kids.size() / (n + 1);
-                if (store) mine.insert(mine.end(), ex->kids.begin(), ex->kids.end());
-            }
-            if (store) results[c] = std::move(mine);
-            found += made;
-            done += to - from;
+    std::atomic<uint64_t> done{0}, found{0};
+    WorkerPool pool(threads);
+    std::vector<std::unique_ptr<Extender>> extenders(pool.threads());
+    for (auto& ex : extenders) ex = std::make_unique<Extender>();
+    // Chunk c: the children of parents c * chunk, ..., in parent order.
+    auto extendchunk = [&](size_t c, int worker) {
+        Extender& ex = *extenders[worker];
+        const uint64_t from = c * chunk, to = std::min(total, from + chunk);
+        uint64_t made = 0;
+        std::vector<uint32_t> mine;
+        for (uint64_t p = from; p < to; ++p) {
+            ex.setparent(n, parents.rows.data() + p * n);
+            ex.extend();
+            made += ex.kids.size() / (n + 1);
+            if (store) mine.insert(mine.end(), ex.kids.begin(), ex.kids.end());
         }
-        if (--running == 0) {
-            std::lock_guard<std::mutex> lock(mu);
-            cv.notify_all();
-        }
+        if (store) results[c] = std::move(mine);
+        found += made;
+        done += to - from;
     };
     const auto start = std::chrono::steady_clock::now();
     auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t) pool.emplace_back(work);
-    {
-        std::unique_lock<std::mutex> lock(mu);
-        while (running.load() > 0) {
-            cv.wait_for(lock, std::chrono::milliseconds(250));
-            if (progress && running.load() > 0) progress({n + 1, done.load(), total, found.load(), seconds(), false});
-        }
-    }
-    for (auto& t : pool) t.join();
+    WorkerPool::Tick tick;
+    if (progress)
+        tick = [&] {
+            progress({n + 1, done.load(), total, found.load(), seconds(), false});
+            return true;
+        };
+    pool.run(nchunks, extendchunk, tick, 0.25);
+    if (platform::interrupted()) platform::endinterrupted();
     out.count = found.load();
     if (store) {
         out.rows.reserve(out.count * (n + 1));
@@ -264,7 +256,7 @@ void nextlevel(const Level& parents, int threads, bool store, Level& out, const 
 }  // namespace
 
 Lattice Level::lattice(uint64_t i) const {
-    if (!stored || i >= count) throw std::out_of_range("Level::lattice: no such lattice");
+    if (!stored || i >= count) throw platform::AbnormalEnd(platform::badinput, "no lattice number " + std::to_string(i + 1) + " of " + std::to_string(n) + " elements");
     std::vector<Set> up(rows.begin() + static_cast<std::ptrdiff_t>(i * n),
                         rows.begin() + static_cast<std::ptrdiff_t>((i + 1) * n));
     Lattice l;
@@ -278,7 +270,7 @@ Lattice Level::lattice(uint64_t i) const {
 void enumeratelevels(int maxn, int threads, bool storelast, const std::function<void(const Level&)>& each,
                      const ProgressFn& progress) {
     if (maxn < 1 || maxn > maxenumerate)
-        throw std::invalid_argument("enumeratelevels: sizes 1 to " + std::to_string(maxenumerate));
+        throw platform::AbnormalEnd(platform::badinput, "lattices are enumerated up to " + std::to_string(maxenumerate) + " elements, not " + std::to_string(maxn));
     threads = std::max(threads, 1);
     Level cur;
     cur.n = 1;
@@ -315,7 +307,7 @@ std::vector<uint64_t> countlattices(int maxn, int threads, const ProgressFn& pro
 }
 
 int catalogueindex(const Lattice& l) {
-    if (l.n < 1 || l.n > maxenumerate) throw std::invalid_argument("catalogueindex: size out of range");
+    if (l.n < 1 || l.n > maxenumerate) throw platform::AbnormalEnd(platform::badinput, "the catalogue has lattices of 1 to " + std::to_string(maxenumerate) + " elements, not " + std::to_string(l.n));
     static std::mutex mu;
     static std::map<int, std::unordered_map<std::string, int>> catalogues;
     const std::string key = canonicalkey(l);
@@ -334,7 +326,7 @@ int catalogueindex(const Lattice& l) {
         it = catalogues.emplace(l.n, std::move(index)).first;
     }
     const auto found = it->second.find(key);
-    if (found == it->second.end()) throw std::invalid_argument("catalogueindex: " + l.name + " is not a lattice");
+    if (found == it->second.end()) throw platform::AbnormalEnd(platform::badinput, l.name + " is not a lattice");
     return found->second;
 }
 
