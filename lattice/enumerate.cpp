@@ -300,11 +300,6 @@ std::vector<Lattice> alllattices(int n, int threads) {
     return out;
 }
 
-std::vector<uint64_t> countlattices(int maxn, int threads, const ProgressFn& progress) {
-    std::vector<uint64_t> counts;
-    enumeratelevels(maxn, threads, false, [&](const Level& level) { counts.push_back(level.count); }, progress);
-    return counts;
-}
 
 int catalogueindex(const Lattice& l) {
     if (l.n < 1 || l.n > maxenumerate) throw platform::AbnormalEnd(platform::badinput, "the catalogue has lattices of 1 to " + std::to_string(maxenumerate) + " elements, not " + std::to_string(l.n));

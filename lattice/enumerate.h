@@ -55,8 +55,6 @@ void enumeratelevels(int maxn, int threads, bool storelast, const std::function<
 // Every lattice of n elements, named, in latkit's order.
 std::vector<Lattice> alllattices(int n, int threads = 2);
 
-// The numbers of lattices of 1, 2, ..., maxn elements.
-std::vector<uint64_t> countlattices(int maxn, int threads = 2, const ProgressFn& progress = {});
 
 // The i such that l is isomorphic to L<n>_i. The catalogue of n elements is
 // computed on first use and kept (meant for n up to about 10).

@@ -56,9 +56,10 @@ std::vector<Lattice> latticesupto(int n, int threads) {
     return all;
 }
 
-Variety buildvariety(const std::vector<Lattice>& K, const VarietyOptions& opts) {
-    Variety v;
-    // Every class of (S, x, y, z), in the order of K and of the triples.
+namespace {
+
+// Every class of (S, x, y, z), in the order of K and of the triples.
+std::vector<Candidate> triplesof(const std::vector<Lattice>& K) {
     std::vector<Candidate> cands;
     std::unordered_map<std::string, int> seen;
     for (size_t k = 0; k < K.size(); ++k) {
@@ -71,63 +72,96 @@ Variety buildvariety(const std::vector<Lattice>& K, const VarietyOptions& opts) 
                     cands.push_back({static_cast<int>(k), x, y, z, std::move(g)});
                 }
     }
-    v.triples = static_cast<int>(cands.size());
-    std::vector<Candidate> chosen;
-    for (auto& c : cands)
-        if (kept(K[c.source], c, opts)) chosen.push_back(std::move(c));
+    return cands;
+}
 
-    // Homomorphic images: only a larger sublattice can map onto a smaller
-    // one (an onto map between equal sizes is an isomorphism, and isomorphic
-    // classes are already one).
-    if (!opts.spectra) {
-        std::vector<bool> image(chosen.size(), false);
-        for (size_t g = 0; g < chosen.size(); ++g) {
-            const Candidate& cg = chosen[g];
-            for (size_t f = 0; f < chosen.size() && !image[g]; ++f) {
-                const Candidate& cf = chosen[f];
-                if (cf.gen.elems.size() <= cg.gen.elems.size()) continue;
-                image[g] = isimage(K[cf.source], cf.x, cf.y, cf.z, K[cg.source], cg.x, cg.y, cg.z);
-            }
+// Drops the classes that are homomorphic images of others; returns how
+// many. Only a larger sublattice can map onto a smaller one (an onto map
+// between equal sizes is an isomorphism, and isomorphic classes are
+// already one).
+int dropimages(const std::vector<Lattice>& K, std::vector<Candidate>& chosen) {
+    std::vector<bool> image(chosen.size(), false);
+    for (size_t g = 0; g < chosen.size(); ++g) {
+        const Candidate& cg = chosen[g];
+        for (size_t f = 0; f < chosen.size() && !image[g]; ++f) {
+            const Candidate& cf = chosen[f];
+            if (cf.gen.elems.size() <= cg.gen.elems.size()) continue;
+            image[g] = isimage(K[cf.source], cf.x, cf.y, cf.z, K[cg.source], cg.x, cg.y, cg.z);
         }
-        std::vector<Candidate> rest;
-        for (size_t g = 0; g < chosen.size(); ++g)
-            if (!image[g]) rest.push_back(std::move(chosen[g]));
-            else ++v.images;
-        chosen = std::move(rest);
+    }
+    std::vector<Candidate> rest;
+    int dropped = 0;
+    for (size_t g = 0; g < chosen.size(); ++g)
+        if (!image[g])
+            rest.push_back(std::move(chosen[g]));
+        else
+            ++dropped;
+    chosen = std::move(rest);
+    return dropped;
+}
+
+// The lattices and factors written for the classes kept: each sublattice
+// as the first lattice of K isomorphic to it, or as its canonical copy
+// under its catalogue name.
+class Writer {
+public:
+    Writer(const std::vector<Lattice>& K, Variety& v) : K_(K), v_(v) {
+        for (size_t k = 0; k < K.size(); ++k) kclass_.emplace(canonicalkey(K[k]), static_cast<int>(k));
     }
 
-    // The lattices of K by isomorphism class, the first of each class.
-    std::unordered_map<std::string, int> kclass;
-    for (size_t k = 0; k < K.size(); ++k) kclass.emplace(canonicalkey(K[k]), static_cast<int>(k));
-    std::unordered_map<std::string, int> written;  // class -> index in v.lattices
-    std::map<int, int> largecount;                 // size -> sublattices named S<n>_<k>
-    for (const auto& c : chosen) {
-        const Lattice& k = K[c.source];
+    void add(const Candidate& c) {
+        const Lattice& k = K_[c.source];
         Set elems = 0;
         for (int e : c.gen.elems) elems |= bit(e);
-        Lattice s = sublattice(k, elems);
-        const std::string key = canonicalkey(s);
-        auto at = written.find(key);
-        if (at == written.end()) {
-            Lattice rep;
-            if (auto kc = kclass.find(key); kc != kclass.end()) {
-                rep = K[kc->second];
-            } else {
-                rep = canonicalcopy(s);
-                rep.names = standardnames(rep.n);
-                rep.name = rep.n <= 10 ? "L" + std::to_string(rep.n) + "_" + std::to_string(catalogueindex(rep))
-                                       : "S" + std::to_string(rep.n) + "_" + std::to_string(++largecount[rep.n]);
-            }
-            at = written.emplace(key, static_cast<int>(v.lattices.size())).first;
-            v.lattices.push_back(std::move(rep));
-        }
-        const Lattice& rep = v.lattices[at->second];
+        const Lattice s = sublattice(k, elems);
+        const int at = lattice(s);
+        const Lattice& rep = v_.lattices[at];
         // The triple in the written lattice: s's element of k's element e,
         // then through an isomorphism onto the written lattice.
         const std::vector<int> iso = isomorphism(s, rep);
         auto place = [&](int e) { return iso[std::popcount(elems & (bit(e) - 1))]; };
-        v.factors.push_back({at->second, place(c.x), place(c.y), place(c.z)});
+        v_.factors.push_back({at, place(c.x), place(c.y), place(c.z)});
     }
+
+private:
+    // The place in v.lattices of the lattice written for s's class.
+    int lattice(const Lattice& s) {
+        const std::string key = canonicalkey(s);
+        if (auto at = written_.find(key); at != written_.end()) return at->second;
+        Lattice rep;
+        if (auto kc = kclass_.find(key); kc != kclass_.end()) {
+            rep = K_[kc->second];
+        } else {
+            rep = canonicalcopy(s);
+            rep.names = standardnames(rep.n);
+            rep.name = rep.n <= 10 ? "L" + std::to_string(rep.n) + "_" + std::to_string(catalogueindex(rep))
+                                   : "S" + std::to_string(rep.n) + "_" + std::to_string(++largecount_[rep.n]);
+        }
+        const int at = static_cast<int>(v_.lattices.size());
+        written_.emplace(key, at);
+        v_.lattices.push_back(std::move(rep));
+        return at;
+    }
+
+    const std::vector<Lattice>& K_;
+    Variety& v_;
+    std::unordered_map<std::string, int> kclass_;   // class -> first lattice of K in it
+    std::unordered_map<std::string, int> written_;  // class -> index in v.lattices
+    std::map<int, int> largecount_;                 // size -> sublattices named S<n>_<k>
+};
+
+}  // namespace
+
+Variety buildvariety(const std::vector<Lattice>& K, const VarietyOptions& opts) {
+    Variety v;
+    std::vector<Candidate> cands = triplesof(K);
+    v.triples = static_cast<int>(cands.size());
+    std::vector<Candidate> chosen;
+    for (auto& c : cands)
+        if (kept(K[c.source], c, opts)) chosen.push_back(std::move(c));
+    if (!opts.spectra) v.images = dropimages(K, chosen);
+    Writer w(K, v);
+    for (const auto& c : chosen) w.add(c);
     return v;
 }
 

@@ -10,11 +10,17 @@
 
 namespace {
 
+std::vector<uint64_t> countlattices(int maxn, int threads) {
+    std::vector<uint64_t> counts;
+    lat::enumeratelevels(maxn, threads, false, [&](const lat::Level& level) { counts.push_back(level.count); });
+    return counts;
+}
+
 TEST(Enumerate, CountsAgreeWithTheKnownNumbers) {
     std::vector<uint64_t> known = {1, 1, 1, 2, 5, 15, 53, 222, 1078, 5994};
-    EXPECT_EQ(lat::countlattices(10, 2), known);
+    EXPECT_EQ(countlattices(10, 2), known);
     known.pop_back();
-    EXPECT_EQ(lat::countlattices(9, 1), known);
+    EXPECT_EQ(countlattices(9, 1), known);
 }
 
 TEST(Enumerate, MembersAreLatticesInCanonicalFormAndPairwiseNonIsomorphic) {

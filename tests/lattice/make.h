@@ -49,4 +49,16 @@ inline lat::Lattice m3() { return make("M3", "0 a b c 1", "0-a 0-b 0-c a-1 b-1 c
 inline lat::Lattice n5() { return make("N5", "0 a b c 1", "0-a 0-b a-c b-1 c-1"); }
 inline lat::Lattice b2() { return make("B2", "0 a b 1", "0-a 0-b a-1 b-1"); }
 
+// True when f (f[e] the image of element e of a) is a lattice homomorphism
+// from a to b.
+inline bool ishomomorphism(const lat::Lattice& a, const lat::Lattice& b, const std::vector<int>& f) {
+    if (static_cast<int>(f.size()) != a.n) return false;
+    for (int e : f)
+        if (e < 0 || e >= b.n) return false;
+    for (int p = 0; p < a.n; ++p)
+        for (int q = 0; q < a.n; ++q)
+            if (f[a.j(p, q)] != b.j(f[p], f[q]) || f[a.m(p, q)] != b.m(f[p], f[q])) return false;
+    return true;
+}
+
 }  // namespace lattest

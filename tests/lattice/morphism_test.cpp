@@ -1,6 +1,7 @@
 // Generated sublattices, homomorphic images, isomorphisms and automorphisms.
 #include <gtest/gtest.h>
 
+#include "lattice/canon.h"
 #include "lattice/morphism.h"
 #include "lattice/make.h"
 
@@ -52,15 +53,29 @@ TEST(Morphism, IsomorphismsAndAutomorphisms) {
     const Case cases[] = {{chain(4), 1}, {b2(), 2}, {m3(), 6}, {n5(), 1},
                           {make("B3", "0 a b c d e f 1", "0-a 0-b 0-c a-d a-e b-d b-f c-e c-f d-1 e-1 f-1"), 6}};
     for (const auto& c : cases) {
-        const auto autos = lat::automorphisms(c.l);
-        EXPECT_EQ(autos.size(), c.automorphisms) << c.l.name;
-        for (const auto& f : autos) EXPECT_TRUE(lat::ishomomorphism(c.l, c.l, f)) << c.l.name;
+        lat::Canon canon;
+        std::vector<lat::Set> down(c.l.n);
+        lat::downrows(c.l.n, c.l.up.data(), down.data());
+        lat::canonise(c.l.n, c.l.up.data(), down.data(), canon);
+        EXPECT_EQ(canon.groupsize, static_cast<double>(c.automorphisms)) << c.l.name;
+        // An isomorphism onto a copy with its elements in reverse order
+        // (the least and greatest kept in place).
+        lat::Lattice r = c.l;
+        std::vector<int> to(c.l.n);
+        for (int e = 0; e < c.l.n; ++e) to[e] = e == 0 || e == c.l.n - 1 ? e : c.l.n - 1 - e;
+        for (int e = 0; e < c.l.n; ++e) {
+            r.up[to[e]] = 0;
+            for (int f = 0; f < c.l.n; ++f)
+                if (c.l.leq(e, f)) r.up[to[e]] |= lat::bit(to[f]);
+        }
+        ASSERT_TRUE(lat::fromorder(r.up, r));
+        EXPECT_TRUE(ishomomorphism(c.l, r, lat::isomorphism(c.l, r))) << c.l.name;
     }
     // N5 written with its elements in another order.
     const lat::Lattice n = n5(), n2 = make("N5'", "0 b a c 1", "0-a 0-b a-c b-1 c-1");
     const auto iso = lat::isomorphism(n, n2);
     ASSERT_EQ(iso.size(), 5u);
-    EXPECT_TRUE(lat::ishomomorphism(n, n2, iso));
+    EXPECT_TRUE(ishomomorphism(n, n2, iso));
     EXPECT_EQ(iso[1], 2);  // a -> a
     EXPECT_TRUE(lat::isomorphism(n, m3()).empty());
     EXPECT_TRUE(lat::isomorphism(n, chain(4)).empty());
