@@ -21,9 +21,11 @@
 #include <memory>
 
 #include "latkit/commands.h"
+#include "latkit/progressline.h"
 #include "platform/abend.h"
 #include "platform/console.h"
 #include "platform/textfile.h"
+#include "varnel/latticeform.h"
 #include "varnel/report.h"
 #include "varnel/state.h"
 #include "varnel/workspace.h"
@@ -31,13 +33,6 @@
 namespace latkit {
 
 namespace {
-
-// n with a comma between groups of three digits ("2,000").
-std::string grouped(int n) {
-    std::string s = std::to_string(n);
-    for (int at = static_cast<int>(s.size()) - 3; at > 0; at -= 3) s.insert(static_cast<size_t>(at), ",");
-    return s;
-}
 
 std::vector<std::pair<int, int>> covers(const std::vector<std::vector<uint8_t>>& vs,
                                         const std::vector<lat::Lattice>& ls, const std::vector<lat::Factor>& fs) {
@@ -51,30 +46,19 @@ std::vector<std::pair<int, int>> covers(const std::vector<std::vector<uint8_t>>&
             for (size_t k = 0; k < fs.size() && le; ++k) le = ls[fs[k].lat].leq(vs[a][k], vs[b][k]);
             if (le) above[a * words + b / 64] |= uint64_t{1} << (b % 64);
         }
-    std::vector<std::pair<int, int>> out;
-    std::vector<uint64_t> skipped(words);
-    for (int a = 0; a < n; ++a) {
-        const uint64_t* ua = &above[a * words];
-        std::fill(skipped.begin(), skipped.end(), 0);
-        for (int c = 0; c < n; ++c)
-            if ((ua[c / 64] >> (c % 64)) & 1)
-                for (size_t w = 0; w < words; ++w) skipped[w] |= above[c * words + w];
-        for (int b = 0; b < n; ++b)
-            if (((ua[b / 64] & ~skipped[b / 64]) >> (b % 64)) & 1) out.emplace_back(a, b);
-    }
-    return out;
+    return lat::coveringpairs(n, words, above.data());
 }
 
-}  // namespace
+// varnel's input: the lattices the factors use, in order of first use,
+// in its store, and the factors in its factor list.
+struct VarnelInput {
+    std::unique_ptr<varnel::Store> store = std::make_unique<varnel::Store>();
+    std::unique_ptr<varnel::Factors> facts = std::make_unique<varnel::Factors>();
+};
 
-FreeProduct buildfreeproduct(const std::vector<lat::Lattice>& ls, const std::vector<lat::Factor>& factors,
-                             int limit) {
-    if (factors.empty()) throw platform::AbnormalEnd(1, "no factors");
-    if (static_cast<int>(factors.size()) > varnel::maxdirfacts)
-        throw platform::AbnormalEnd(1, std::to_string(factors.size()) + " factors: varnel builds products of at most " +
-                          std::to_string(varnel::maxdirfacts));
-    // The store: the lattices the factors use, in order of first use.
-    auto store = std::make_unique<varnel::Store>();
+VarnelInput varnelinput(const std::vector<lat::Lattice>& ls, const std::vector<lat::Factor>& factors) {
+    VarnelInput in;
+    varnel::Store* store = in.store.get();
     std::vector<int> slot(ls.size(), 0);
     for (const lat::Factor& f : factors) {
         if (slot[f.lat] != 0) continue;
@@ -87,18 +71,9 @@ FreeProduct buildfreeproduct(const std::vector<lat::Lattice>& ls, const std::vec
                               std::to_string(varnel::maxlatsize));
         const int s = ++store->numlats;
         slot[f.lat] = s;
-        store->latname[s] = l.name;
-        store->latsize[s] = l.n;
-        for (int a = 0; a < l.n; ++a) {
-            store->elements[s][a + 1] = l.names[a];
-            for (int b = 0; b < l.n; ++b) {
-                store->leq[s][a + 1][b + 1] = l.leq(a, b);
-                store->jointab[s][a + 1][b + 1] = l.j(a, b) + 1;
-                store->meettab[s][a + 1][b + 1] = l.m(a, b) + 1;
-            }
-        }
+        varnel::storelattice(*store, s, l);
     }
-    auto facts = std::make_unique<varnel::Factors>();
+    varnel::Factors* facts = in.facts.get();
     facts->numdirfacts = static_cast<int32_t>(factors.size());
     for (size_t i = 0; i < factors.size(); ++i) {
         varnel::DirFact& d = facts->dirfacts[i + 1];
@@ -108,7 +83,14 @@ FreeProduct buildfreeproduct(const std::vector<lat::Lattice>& ls, const std::vec
         d.y = factors[i].y + 1;
         d.z = factors[i].z + 1;
     }
+    return in;
+}
 
+// The steps of varnel's single product run on the workspace ws: L in its
+// block, its atoms and coatoms.
+void runproduct(VarnelInput& in, varnel::Workspace& ws, int limit) {
+    varnel::Store* store = in.store.get();
+    varnel::Factors* facts = in.facts.get();
     struct Closer {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
@@ -118,7 +100,6 @@ FreeProduct buildfreeproduct(const std::vector<lat::Lattice>& ls, const std::vec
     platform::OutFile nofile;
     varnel::Report rep(quiet, nofile);
     varnel::Options opts;
-    varnel::Workspace ws;
     ws.capacity = limit;
     varnel::Product p{*store, *facts, opts, ws, rep};
     try {
@@ -130,14 +111,18 @@ FreeProduct buildfreeproduct(const std::vector<lat::Lattice>& ls, const std::vec
         varnel::findcoatoms(p);
     } catch (const varnel::ErrorStop& e) {
         if (ws.blsize > limit)
-            throw platform::AbnormalEnd(1, "L has more than " + grouped(limit) +
+            throw platform::AbnormalEnd(1, "L has more than " + withcommas(static_cast<uint64_t>(limit)) +
                               " elements, too many for a Hasse diagram that shows anything");
         throw platform::AbnormalEnd(1, "varnel stops: " + e.message);
     } catch (const platform::AbnormalEnd& e) {
         throw platform::AbnormalEnd(e.exitcode == 2 ? 2 : 1, e.message);
     }
+}
 
-    const int nf = facts->numdirfacts;
+// L read back from the block, with its covering pairs.
+FreeProduct readproduct(const std::vector<lat::Lattice>& ls, const std::vector<lat::Factor>& factors,
+                        const varnel::Workspace& ws) {
+    const int nf = static_cast<int>(factors.size());
     FreeProduct out;
     for (int32_t i = 1; i <= ws.blsize; ++i) {
         const uint8_t* r = ws.row(i);
@@ -163,6 +148,20 @@ FreeProduct buildfreeproduct(const std::vector<lat::Lattice>& ls, const std::vec
     for (int32_t c : ws.coatoms) out.coatoms.push_back(c - 1);
     out.covers = covers(out.vectors, ls, factors);
     return out;
+}
+
+}  // namespace
+
+FreeProduct buildfreeproduct(const std::vector<lat::Lattice>& ls, const std::vector<lat::Factor>& factors,
+                             int limit) {
+    if (factors.empty()) throw platform::AbnormalEnd(1, "no factors");
+    if (static_cast<int>(factors.size()) > varnel::maxdirfacts)
+        throw platform::AbnormalEnd(1, std::to_string(factors.size()) + " factors: varnel builds products of at most " +
+                          std::to_string(varnel::maxdirfacts));
+    VarnelInput in = varnelinput(ls, factors);
+    varnel::Workspace ws;
+    runproduct(in, ws, limit);
+    return readproduct(ls, factors, ws);
 }
 
 }  // namespace latkit
