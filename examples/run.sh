@@ -8,6 +8,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(dirname "$here")
+bash "$top/scripts/install-deps.sh"
 cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$top/build" -j"$(nproc 2>/dev/null || echo 2)" --target varnel ordanik latkit >/dev/null
 work=$(mktemp -d /tmp/lattice-examples.XXXXXX)

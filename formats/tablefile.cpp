@@ -8,6 +8,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -149,11 +150,13 @@ struct TableReader {
 }  // namespace
 
 std::string readwhole(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) platform::fileend("cannot read " + path + ": it is a folder, not a file");
     std::ifstream f(path, std::ios::binary);
-    if (!f) throw platform::AbnormalEnd(2, "cannot read " + path + ": " + std::strerror(errno));
+    if (!f) platform::fileend("cannot read " + path + ": " + std::strerror(errno));
     std::ostringstream s;
     s << f.rdbuf();
-    if (f.bad()) throw platform::AbnormalEnd(2, "cannot read " + path);
+    if (f.bad()) platform::fileend("cannot read " + path);
     return s.str();
 }
 

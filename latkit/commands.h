@@ -10,6 +10,14 @@ namespace latkit {
 
 constexpr const char* version = "1.0";
 
+// The most threads an option may ask for.
+constexpr int maxthreads = 1024;
+
+// The --threads option of a subcommand, the same everywhere: 1 to
+// maxthreads, one per core when not given (threads is set to that default
+// here, once).
+CLI::Option* addthreads(CLI::App* sub, int& threads);
+
 void addlattices(CLI::App& app);
 void addvariety(CLI::App& app);
 void addfree(CLI::App& app);

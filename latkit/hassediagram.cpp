@@ -26,6 +26,7 @@
 #include <memory>
 
 #include "latkit/commands.h"
+#include "platform/outputfile.h"
 
 namespace latkit {
 
@@ -198,12 +199,11 @@ std::string render(const std::vector<Diagram>& diagrams, const std::string& capt
 
 void writepicture(const std::string& path, const std::vector<Diagram>& diagrams, const std::string& caption,
                   Format format) {
-    const std::string data = render(diagrams, caption, format);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) throw platform::AbnormalEnd(2, "cannot create " + path + ": " + std::strerror(errno));
-    const bool written = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    const int err = errno;
-    if (std::fclose(f) != 0 || !written) throw platform::AbnormalEnd(2, "cannot write " + path + ": " + std::strerror(written ? errno : err));
+    // The file is opened before the layout, so that one that cannot be
+    // written fails at once; it takes its name when the picture is whole.
+    platform::OutputFile out(path);
+    out.write(render(diagrams, caption, format));
+    out.commit();
 }
 
 }  // namespace latkit

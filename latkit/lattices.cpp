@@ -39,9 +39,9 @@ struct LatticesOptions {
     std::string format = "count";
     int perfile = 0;
     std::string out;
-    int threads = 0;
+    int threads = 1;
     // Which of them were given.
-    bool hasmin = false, hasperfile = false, hasthreads = false;
+    bool hasmin = false, hasperfile = false;
 };
 
 // The poset or table files: one file, or files of K lattices each.
@@ -129,8 +129,6 @@ lat::ProgressFn progressof(ProgressLine& line) {
 
 void check(const LatticesOptions& o) {
     const bool files = o.format != "count";
-    if (o.format != "count" && o.format != "posets" && o.format != "table")
-        throw platform::AbnormalEnd(1, "--format must be count, posets or table, not \"" + o.format + "\"");
     const int most = files ? maxfiles : maxcount;
     if (o.n < 1 || o.n > most)
         throw platform::AbnormalEnd(1, "N must be from 1 to " + std::to_string(most) + " for --format " + o.format + ", not " +
@@ -148,8 +146,6 @@ void check(const LatticesOptions& o) {
             throw platform::AbnormalEnd(1, "--per-file must be at most " + std::to_string(ordanikposets) +
                               " for posets: Ordanik reads at most that many from one file");
     }
-    if (o.hasthreads && (o.threads < 1 || o.threads > 256))
-        throw platform::AbnormalEnd(1, "--threads must be from 1 to 256, not " + std::to_string(o.threads));
 }
 
 void run(LatticesOptions o) {
@@ -157,7 +153,7 @@ void run(LatticesOptions o) {
     const bool files = o.format != "count";
     const int min = o.hasmin ? o.min : files ? 2 : 1;
     if (!o.hasperfile) o.perfile = 0;
-    const int threads = o.hasthreads ? o.threads : lat::defaultthreads();
+    const int threads = o.threads;
     if (!files && o.n > 13)
         std::fprintf(stderr,
                      "latkit: counting the lattices of %d elements takes long (14: a minute or two; 15: ten minutes "
@@ -215,15 +211,15 @@ void addlattices(CLI::App& app) {
     CLI::Option* min = sub->add_option("--min", o->min, "the smallest size (default 1 for count, 2 for posets and table)");
     sub->add_option("--format", o->format,
                     "count (a line \"size number\" per size), posets (a poset file for Ordanik) or table "
-                    "(the lattice table file Ordanik writes for it)");
+                    "(the lattice table file Ordanik writes for it)")
+        ->check(CLI::IsMember({"count", "posets", "table"}));
     CLI::Option* perfile = sub->add_option("--per-file", o->perfile,
                     "posets, table: files FILE-1.txt, FILE-2.txt, ... of K lattices each (posets: K <= 20)");
     sub->add_option("-o,--output", o->out, "the output file (default: standard output)");
-    CLI::Option* threads = sub->add_option("--threads", o->threads, "threads to work with (default: one per core)");
-    sub->callback([o, min, perfile, threads] {
+    addthreads(sub, o->threads);
+    sub->callback([o, min, perfile] {
         o->hasmin = min->count() > 0;
         o->hasperfile = perfile->count() > 0;
-        o->hasthreads = threads->count() > 0;
         run(*o);
     });
 }

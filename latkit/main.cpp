@@ -7,8 +7,22 @@
 #include <new>
 #include <string>
 
+#include "lattice/workerpool.h"
 #include "latkit/commands.h"
 #include "platform/abend.h"
+#include "platform/interrupt.h"
+#include "platform/outputfile.h"
+
+namespace latkit {
+
+CLI::Option* addthreads(CLI::App* sub, int& threads) {
+    threads = lat::defaultthreads();
+    return sub->add_option("--threads", threads, "threads to work with (default: one per core, here " +
+                                                      std::to_string(threads) + ")")
+        ->check(CLI::Range(1, maxthreads));
+}
+
+}  // namespace latkit
 
 namespace {
 
@@ -25,6 +39,8 @@ int fail(std::string message, int code) {
 int main(int argc, char** argv) {
     // A closed standard output is a write failure (exit code 2), not a signal.
     std::signal(SIGPIPE, SIG_IGN);
+    // Ctrl-C and SIGTERM stop a run cleanly (exit codes 130 and 143).
+    platform::catchinterrupts();
     CLI::App app{"latkit: lattices, varieties and their free lattices on three generators"};
     app.set_version_flag("--version", std::string("latkit ") + latkit::version);
     app.require_subcommand(1);

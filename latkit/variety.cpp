@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <memory>
 #include <set>
-#include <thread>
 
 #include "formats/assignfile.h"
 #include "formats/posetfile.h"
@@ -33,8 +32,7 @@ void runvariety(const VarietyArgs& a) {
     std::vector<lat::Lattice> K;
     std::string what;
     if (a.upto > 0) {
-        const int threads = a.threads > 0 ? a.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-        K = lat::latticesupto(a.upto, threads);
+        K = lat::latticesupto(a.upto, a.threads);
         what = "every lattice with at most " + std::to_string(a.upto) + " elements";
     } else {
         for (const auto& f : a.files)
@@ -100,7 +98,7 @@ void addvariety(CLI::App& app) {
                   "for all-subsets runs: keep every triple up to automorphism (none dropped as an image), "
                   "only triples of three distinct elements except in the two-element chain");
     sub->add_option("-o,--output", a->dir, "the folder to write the three files into")->required();
-    sub->add_option("--threads", a->threads, "threads for the enumeration (default: all cores)")->check(CLI::Range(1, 256));
+    addthreads(sub, a->threads);
     sub->callback([a, files, upto] {
         if (files->count() == 0 && upto->count() == 0) throw CLI::ValidationError("give lattice table files or --up-to N");
         runvariety(*a);

@@ -377,7 +377,7 @@ TEST(HasseCommand, ErrorsEndWithOneLineAndTheirExitCode) {
         {{"unknown.txt", "-o", "a.svg"}, 1, "unknown.txt: Edge between unknown element(s) in P"},
         {{"size.txt", "-o", "a.svg"}, 1, "size.txt: Error: \"x3\" is not a valid integer"},
         {{posetfile, "-o", "a.txt"}, 1, "cannot tell the picture format"},
-        {{posetfile, "-o", "nofolder/a.svg"}, 2, "cannot create nofolder/a.svg"},
+        {{posetfile, "-o", "nofolder/a.svg"}, 2, "cannot write nofolder/a.svg"},
         {{posetfile, "-o", "a.svg", "--labels", "vectors"}, 1, "--labels is for the lattice L of --free"},
         {{posetfile, "-o", "a.svg", "--format", "gif"}, 1, "--format"},
         {{posetfile}, 1, "--output is required"},

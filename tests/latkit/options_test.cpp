@@ -1,0 +1,70 @@
+// Every subcommand with option values it must refuse: exit code 1 (bad
+// input) or 2 (a file), one line on standard error that begins "latkit: ",
+// nothing on standard output, and no file written.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/runner.h"
+
+namespace {
+
+using lttest::run;
+using lttest::TempDir;
+
+const std::string latkit = LATKIT_EXE;
+
+TEST(LatkitOptions, BadValuesAreOneLineAndAnExitCode) {
+    const std::string m3 = std::string(LT_BENCH_INPUTS) + "/fm3";
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+    };
+    const Case cases[] = {
+        // Thread counts.
+        {{"lattices", "5", "--threads", "0"}, 1},
+        {{"lattices", "5", "--threads", "x"}, 1},
+        {{"variety", "--up-to", "3", "--threads", "0", "-o", "out"}, 1},
+        {{"free", "--up-to", "3", "--threads", "0"}, 1},
+        {{"free", "--up-to", "3", "--threads", "100000"}, 1},
+        // Unknown formats and values out of range.
+        {{"lattices", "5", "--format", "xml"}, 1},
+        {{"lattices", "99"}, 1},
+        {{"lattices", "-3"}, 1},
+        {{"hasse", m3 + "/lattices.txt", "-o", "out.svg", "--format", "gif"}, 1},
+        {{"hasse", m3 + "/lattices.txt", "-o", "out.gif"}, 1},
+        {{"variety", "--up-to", "99", "-o", "out"}, 1},
+        // Inputs that exclude each other, or none.
+        {{"variety", m3 + "/lattices.txt", "--up-to", "3", "-o", "out"}, 1},
+        {{"variety", "--atoms", "--coatoms", "--up-to", "3", "-o", "out"}, 1},
+        {{"variety", "-o", "out"}, 1},
+        {{"free", m3, "--up-to", "3"}, 1},
+        {{"free"}, 1},
+        // Files that are not there, or are folders.
+        {{"free", "nothing/lattices.txt", "nothing/assign.txt"}, 2},
+        {{"free", "nothing"}, 2},
+        {{"variety", "nothing.txt", "-o", "out"}, 2},
+        {{"hasse", "nothing.txt", "-o", "out.svg"}, 2},
+        {{"hasse", "--free", "nothing", "-o", "out.svg"}, 2},
+        {{"variety", m3, "-o", "out"}, 2},
+        // Unknown subcommands and options.
+        {{"lattice", "5"}, 1},
+        {{"lattices", "5", "--fast"}, 1},
+        {{}, 1},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::string shown;
+        for (const auto& a : c.args) shown += " " + a;
+        const auto r = run(latkit, c.args, dir.path());
+        EXPECT_EQ(r.exitcode, c.code) << shown << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << shown;
+        ASSERT_FALSE(r.err.empty()) << shown;
+        EXPECT_EQ(r.err.rfind("latkit: ", 0), 0u) << shown << "\n" << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << shown << "\n" << r.err;
+        EXPECT_TRUE(dir.list().empty()) << shown;
+    }
+}
+
+}  // namespace
