@@ -25,6 +25,27 @@
 
 namespace lat {
 
+const int ordanikposets = ordanik::maxposets;
+
+std::string namefault(const Lattice& l) {
+    if (l.name.empty()) return "a lattice without a name";
+    if (l.name.size() > ordanik::maxposetname)
+        return "the lattice name \"" + l.name + "\" is longer than the " + std::to_string(ordanik::maxposetname) +
+               " characters Ordanik reads";
+    for (unsigned char c : l.name)
+        if (c <= ' ' || c > '~' || c == ',' || c == '%' || c == '\\')
+            return "the lattice name \"" + l.name + "\" has a character that Ordanik or varnel does not read back";
+    for (const std::string& e : l.names) {
+        if (e.empty() || e.size() > ordanik::maxelemname)
+            return l.name + ": the element name \"" + e + "\" is not 1 to " + std::to_string(ordanik::maxelemname) +
+                   " characters long, as Ordanik and varnel read them";
+        if (e.find_first_not_of(ordanik::elemnamechars) != std::string::npos)
+            return l.name + ": the element name \"" + e + "\" has a character Ordanik does not take (it takes " +
+                   "letters but l and O, digits, _ ' # @)";
+    }
+    return "";
+}
+
 std::vector<std::string> posetfilehead(const std::vector<std::string>& comments) {
     std::vector<std::string> out;
     for (const auto& c : comments) out.push_back("% " + c);

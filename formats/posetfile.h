@@ -29,4 +29,15 @@ std::vector<std::string> posetfilelines(const std::vector<Lattice>& ls, const st
 std::vector<std::string> posetfilehead(const std::vector<std::string>& comments);
 constexpr const char* posetfileend = "\\enddata";
 
+// The most posets Ordanik reads from one file.
+extern const int ordanikposets;
+
+// Why Ordanik or varnel would not read l back under its own names from the
+// files latkit writes (a poset file, Ordanik's table file, an assignment
+// file), or "" when they would: a lattice name of more than 30 characters
+// or with a blank, a comma, '%', '\' or a byte outside printable ASCII; an
+// element name of more than 5 characters or with a character Ordanik does
+// not take.
+std::string namefault(const Lattice& l);
+
 }  // namespace lat

@@ -93,8 +93,11 @@ struct TableReader {
         if (k < 1 || k > n) fail("element number " + s + " out of range 1.." + std::to_string(n));
         return k - 1;
     }
-    // Entries "a<b" (op '<') or "a+b=c".
-    void table(const std::vector<std::string>& entries, char op, int n, std::vector<uint8_t>* out, std::vector<Set>* up) {
+    // Entries "a<b" (op '<') or "a+b=c" of the lattice with those element
+    // names.
+    void table(const std::vector<std::string>& entries, char op, const std::vector<std::string>& names,
+               std::vector<uint8_t>* out, std::vector<Set>* up) {
+        const int n = static_cast<int>(names.size());
         for (const auto& e : entries) {
             const size_t o = e.find(op);
             if (o == std::string::npos) fail("\"" + e + "\" is not an entry of the form j" + op + "k");
@@ -105,7 +108,13 @@ struct TableReader {
             }
             const size_t q = e.find('=', o);
             if (q == std::string::npos) fail("\"" + e + "\" is not an entry of the form j" + op + "k=m");
-            const int b = number(e.substr(o + 1, q - o - 1), n), c = number(e.substr(q + 1), n);
+            const int b = number(e.substr(o + 1, q - o - 1), n);
+            // Ordanik writes 0 for a pair without a join or meet: such a
+            // poset is no lattice.
+            if (e.substr(q + 1) == "0")
+                fail("\"" + e + "\": " + names[a] + " and " + names[b] + " have no " +
+                     (op == '+' ? "join" : "meet") + ", so this is not a lattice");
+            const int c = number(e.substr(q + 1), n);
             (*out)[static_cast<size_t>(a) * n + b] = static_cast<uint8_t>(c + 1);
         }
     }
@@ -126,15 +135,21 @@ struct TableReader {
         l.names = entriesupto("\\edges");
         if (static_cast<int>(l.names.size()) != n)
             fail(l.name + " lists " + std::to_string(l.names.size()) + " elements, not " + std::to_string(n));
+        for (int a = 0; a < n; ++a)
+            for (int b = 0; b < a; ++b)
+                if (l.names[a] == l.names[b]) fail(l.name + " has two elements named \"" + l.names[a] + "\"");
         for (;;)
             if (startswith(trim(next()), "\\ordering")) break;
         l.up.assign(n, 0);
-        table(entriesupto("\\Join table"), '<', n, nullptr, &l.up);
+        table(entriesupto("\\Join table"), '<', l.names, nullptr, &l.up);
         std::vector<uint8_t> join(static_cast<size_t>(n) * n, 0), meet(static_cast<size_t>(n) * n, 0);
-        table(entriesupto("\\Meet table"), '+', n, &join, nullptr);
-        table(entriesupto("\\endlattice"), '*', n, &meet, nullptr);
+        table(entriesupto("\\Meet table"), '+', l.names, &join, nullptr);
+        table(entriesupto("\\endlattice"), '*', l.names, &meet, nullptr);
         for (size_t k = 0; k < join.size(); ++k) {
-            if (join[k] == 0 || meet[k] == 0) fail("the join or meet table of " + l.name + " is incomplete");
+            for (auto [tab, what] : {std::pair{&join, "join"}, {&meet, "meet"}})
+                if ((*tab)[k] == 0)
+                    fail("the " + std::string(what) + " table of " + l.name + " has no entry for " +
+                         l.names[k / n] + " and " + l.names[k % n]);
             --join[k];
             --meet[k];
         }
@@ -164,9 +179,19 @@ std::vector<Lattice> parsetablefile(const std::string& text, const std::string& 
     const auto lines = splitlines(text);
     TableReader r{lines, path};
     std::vector<Lattice> ls;
+    std::vector<size_t> headlines;
     while (r.more()) {
         const std::string& line = r.next();
-        if (startswith(line, "\\Poset=")) ls.push_back(r.lattice(line));
+        if (!startswith(line, "\\Poset=")) continue;
+        const size_t head = r.at;
+        ls.push_back(r.lattice(line));
+        headlines.push_back(head);
+        for (size_t k = 0; k + 1 < ls.size(); ++k)
+            if (ls[k].name == ls.back().name) {
+                r.at = head;
+                r.fail("two lattices are named \"" + ls.back().name + "\" (the first at line " +
+                       std::to_string(headlines[k]) + ")");
+            }
     }
     if (ls.empty()) throw platform::AbnormalEnd(1, path + ": no lattice (no line beginning \\Poset=)");
     return ls;

@@ -28,8 +28,6 @@ namespace {
 // would hold 16.9 million lattices (tens of gigabytes).
 constexpr int maxcount = 15;
 constexpr int maxfiles = 13;
-// Ordanik reads at most this many posets from one file.
-constexpr int ordanikposets = 20;
 // Lattices handed to the file writers at a time.
 constexpr size_t piece = 1000;
 
@@ -142,8 +140,8 @@ void check(const LatticesOptions& o) {
         if (!files) throw platform::AbnormalEnd(1, "--per-file is for --format posets or table");
         if (o.out.empty()) throw platform::AbnormalEnd(1, "--per-file needs -o FILE (it writes FILE-1.txt, FILE-2.txt, ...)");
         if (o.perfile < 1) throw platform::AbnormalEnd(1, "--per-file must be 1 or more, not " + std::to_string(o.perfile));
-        if (o.format == "posets" && o.perfile > ordanikposets)
-            throw platform::AbnormalEnd(1, "--per-file must be at most " + std::to_string(ordanikposets) +
+        if (o.format == "posets" && o.perfile > lat::ordanikposets)
+            throw platform::AbnormalEnd(1, "--per-file must be at most " + std::to_string(lat::ordanikposets) +
                               " for posets: Ordanik reads at most that many from one file");
     }
 }
@@ -193,11 +191,11 @@ void run(LatticesOptions o) {
         progressof(progress));
     progress.clear();
     const uint64_t total = writer.finish();
-    if (o.format == "posets" && o.perfile == 0 && total > ordanikposets)
+    if (o.format == "posets" && o.perfile == 0 && total > static_cast<uint64_t>(lat::ordanikposets))
         std::fprintf(stderr,
                      "latkit: note: %llu posets in one file; Ordanik reads at most %d from a file "
                      "(--per-file %d -o FILE writes files it reads whole)\n",
-                     static_cast<unsigned long long>(total), ordanikposets, ordanikposets);
+                     static_cast<unsigned long long>(total), lat::ordanikposets, lat::ordanikposets);
 }
 
 }  // namespace

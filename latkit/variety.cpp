@@ -12,6 +12,7 @@
 #include "lattice/variety.h"
 #include "latkit/commands.h"
 #include "platform/outputfile.h"
+#include "varnel/state.h"
 
 namespace latkit {
 
@@ -25,8 +26,9 @@ struct VarietyArgs {
     int threads = 0;
 };
 
-// varnel's and Ordanik's limits, named in the notes when they are passed.
-constexpr size_t varnellattices = 19, varnelfactors = 50, ordanikposets = 20;
+// varnel's limits, named in the notes when they are passed: a file of at
+// most maxlats - 1 lattices, at most maxdirfacts factors.
+constexpr size_t varnellattices = varnel::maxlats - 1, varnelfactors = varnel::maxdirfacts;
 
 void runvariety(const VarietyArgs& a) {
     std::vector<lat::Lattice> K;
@@ -48,6 +50,10 @@ void runvariety(const VarietyArgs& a) {
     opts.atomsonly = a.atoms;
     opts.coatomsonly = a.coatoms;
     const lat::Variety v = lat::buildvariety(K, opts);
+    // Files that Ordanik and varnel would not read back are not written.
+    for (const lat::Lattice& l : v.lattices)
+        if (const std::string fault = lat::namefault(l); !fault.empty())
+            platform::badinputend(fault + "; rename it in its lattice table file");
 
     std::error_code ec;
     std::filesystem::create_directories(a.dir, ec);
@@ -74,8 +80,8 @@ void runvariety(const VarietyArgs& a) {
     if (v.lattices.size() > varnellattices || v.factors.size() > varnelfactors)
         std::printf("Note: varnel reads at most %zu lattices and %zu factors; count this one with latkit free %s.\n",
                     varnellattices, varnelfactors, a.dir.c_str());
-    if (v.lattices.size() > ordanikposets)
-        std::printf("Note: Ordanik reads at most %zu posets from one file; posets.txt holds %zu.\n", ordanikposets,
+    if (v.lattices.size() > static_cast<size_t>(lat::ordanikposets))
+        std::printf("Note: Ordanik reads at most %d posets from one file; posets.txt holds %zu.\n", lat::ordanikposets,
                     v.lattices.size());
 }
 

@@ -72,7 +72,13 @@ TEST(Files, BadTableFiles) {
         {edited("\\size=5", "\\size=4"), "lists 5 elements, not 4"},
         {edited(" 1+2=2,", " 1+2=7,"), "out of range"},
         {edited(" 1+2=2,", " 1+2=x,"), "not an element number"},
-        {edited(" 1+2=2,", ""), "incomplete"},
+        {edited(" 1+2=2,", ""), "the join table of N5 has no entry for 0 and a"},
+        // Ordanik's 0 for a pair without a join.
+        {edited(" 1+2=2,", " 1+2=0,"), "\"1+2=0\": 0 and a have no join, so this is not a lattice"},
+        // Two elements or two lattices of one name would be counted as
+        // something else.
+        {edited("0, a, b, c, 1", "0, a, a, c, 1"), "N5 has two elements named \"a\""},
+        {good + good.substr(good.find("\\Poset=")), "two lattices are named \"N5\" (the first at line"},
         {edited(" 1+2=2,", " 1+2=3,"), "not a lattice"},
         {edited(" 1<2,", ""), "not a lattice"},
     };
