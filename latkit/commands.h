@@ -22,5 +22,7 @@ void addlattices(CLI::App& app);
 void addvariety(CLI::App& app);
 void addfree(CLI::App& app);
 void addhasse(CLI::App& app);
+void addidentity(CLI::App& app);
+void addmember(CLI::App& app);
 
 }  // namespace latkit

@@ -48,6 +48,8 @@ int main(int argc, char** argv) {
     latkit::addvariety(app);
     latkit::addfree(app);
     latkit::addhasse(app);
+    latkit::addidentity(app);
+    latkit::addmember(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -1,0 +1,118 @@
+// Lattice terms: reading (signs, precedence, faults with their positions),
+// printing back, and evaluation.
+#include <gtest/gtest.h>
+
+#include "lattice/make.h"
+#include "lattice/term.h"
+
+using namespace lattest;
+
+namespace {
+
+std::string roundtrip(const std::string& text, lat::TermStyle style) {
+    std::vector<std::string> vars;
+    return lat::print(lat::parseterm(text, vars), vars, style);
+}
+
+}  // namespace
+
+TEST(Term, SignsPrecedenceAndPrinting) {
+    struct Case {
+        std::string text, unicode, ascii;
+    };
+    const Case cases[] = {
+        {"x", "x", "x"},
+        {"x+y*z", "x ∨ (y ∧ z)", "x + y*z"},
+        {"x v y ^ z", "x ∨ (y ∧ z)", "x + y*z"},
+        {"x∨y∧z", "x ∨ (y ∧ z)", "x + y*z"},
+        {"(x+y)*z", "(x ∨ y) ∧ z", "(x + y)*z"},
+        {"x + y + z", "x ∨ y ∨ z", "x + y + z"},
+        {"x + (y + z)", "x ∨ (y ∨ z)", "x + (y + z)"},
+        {"x*(y*z)", "x ∧ (y ∧ z)", "x*(y*z)"},
+        {"((x))", "x", "x"},
+        {"x1 ^ (x2 v Ab3) + x1", "(x1 ∧ (x2 ∨ Ab3)) ∨ x1", "x1*(x2 + Ab3) + x1"},
+        {"xvy * u", "xvy ∧ u", "xvy*u"},  // xvy is one name
+        {"x*y+y*z+z*x", "(x ∧ y) ∨ (y ∧ z) ∨ (z ∧ x)", "x*y + y*z + z*x"},
+        {"(x+y)*(y+z)*(z+x)", "(x ∨ y) ∧ (y ∨ z) ∧ (z ∨ x)", "(x + y)*(y + z)*(z + x)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(roundtrip(c.text, lat::TermStyle::unicode), c.unicode) << c.text;
+        EXPECT_EQ(roundtrip(c.text, lat::TermStyle::ascii), c.ascii) << c.text;
+        // Reading a printed term gives the same tree.
+        std::vector<std::string> v1, v2, v3;
+        const lat::Term t = lat::parseterm(c.text, v1);
+        EXPECT_EQ(lat::parseterm(c.unicode, v2), t) << c.unicode;
+        EXPECT_EQ(lat::parseterm(c.ascii, v3), t) << c.ascii;
+        EXPECT_EQ(v1, v2);
+    }
+}
+
+TEST(Term, LengthsAndVariables) {
+    std::vector<std::string> vars = {"y"};
+    const lat::Term t = lat::parseterm("x + (y*x)", vars);
+    EXPECT_EQ(t.length(), 5);
+    EXPECT_EQ(vars, (std::vector<std::string>{"y", "x"}));  // y keeps its number, x is new
+    EXPECT_EQ(t.variables(), 2);
+    const lat::Equation e = lat::parseequation("x ∧ (y ∨ z) ≥ (x∧y) v (x^z)");
+    EXPECT_EQ(e.rel, lat::Relation::above);
+    EXPECT_EQ(e.vars, (std::vector<std::string>{"x", "y", "z"}));
+    EXPECT_EQ(lat::print(e, lat::TermStyle::ascii), "x*(y + z) >= x*y + x*z");
+    EXPECT_EQ(lat::parseequation("x <= x+y").rel, lat::Relation::below);
+    EXPECT_EQ(lat::parseequation("x = x*x").rel, lat::Relation::equal);
+}
+
+TEST(Term, FaultsNameTheirCharacter) {
+    struct Case {
+        std::string text;
+        int position;
+        bool equation;
+    };
+    const Case cases[] = {
+        {"", 1, false},
+        {"x +", 4, false},
+        {"x y", 3, false},
+        {"(x + y", 7, false},
+        {"x + y)", 6, false},
+        {"x ∨ ∧ y", 5, false},    // ∨ is one character
+        {"x ∨ y ∧ ?", 9, false},
+        {"x + v", 5, false},      // v alone is join, not a variable
+        {"x_1", 2, false},
+        {"x = y", 3, false},      // a relation in a term
+        {"x + y", 6, true},       // an equation without its relation
+        {"x = y = z", 7, true},
+        {"x <= ", 6, true},
+        {"x * é = x", 5, true},
+    };
+    for (const auto& c : cases) {
+        try {
+            if (c.equation)
+                lat::parseequation(c.text);
+            else {
+                std::vector<std::string> vars;
+                lat::parseterm(c.text, vars);
+            }
+            ADD_FAILURE() << "read: " << c.text;
+        } catch (const lat::TermError& e) {
+            EXPECT_EQ(e.position, c.position) << c.text << ": " << e.what();
+            EXPECT_EQ(e.exitcode, 1);
+            EXPECT_NE(std::string(e.what()).find("character " + std::to_string(c.position)), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos);
+        }
+    }
+    // Deep nesting is a fault, not a crash.
+    std::vector<std::string> vars;
+    EXPECT_THROW(lat::parseterm(std::string(5000, '(') + "x" + std::string(5000, ')'), vars), lat::TermError);
+    EXPECT_NO_THROW(lat::parseterm(std::string(500, '(') + "x" + std::string(500, ')'), vars));
+}
+
+TEST(Term, Evaluation) {
+    const lat::Lattice n = n5();  // 0 < a < c < 1, 0 < b < 1
+    std::vector<std::string> vars;
+    const lat::Term t = lat::parseterm("x + y*z", vars);
+    // x = a, y = b, z = c: b ∧ c = 0, a ∨ 0 = a.
+    EXPECT_EQ(n.names[lat::evaluate(t, n, {1, 2, 3})], "a");
+    const lat::Term u = lat::parseterm("(x + y)*z", vars);
+    EXPECT_EQ(n.names[lat::evaluate(u, n, {1, 2, 3})], "c");
+    EXPECT_EQ(lat::Term::combine(lat::Term::meet, t, u).length(), t.length() + u.length() + 1);
+    EXPECT_EQ(lat::evaluate(lat::Term::combine(lat::Term::meet, t, u), n, {1, 2, 3}), 1);
+}
