@@ -16,20 +16,20 @@ std::string utf8name(const std::string& name) {
     return out;
 }
 
-nlohmann::json latticejson(const Lattice& l) {
-    nlohmann::json j;
+nlohmann::ordered_json latticejson(const Lattice& l) {
+    nlohmann::ordered_json j;
     j["name"] = utf8name(l.name);
     j["size"] = l.n;
-    auto& elements = j["elements"] = nlohmann::json::array();
+    auto& elements = j["elements"] = nlohmann::ordered_json::array();
     for (const auto& e : l.names) elements.push_back(utf8name(e));
-    auto& covers = j["covers"] = nlohmann::json::array();
+    auto& covers = j["covers"] = nlohmann::ordered_json::array();
     for (int a = 0; a < l.n; ++a)
         for (int b = 0; b < l.n; ++b)
             if (has(l.uppercovers(a), b)) covers.push_back({a, b});
     auto table = [&](bool join) {
-        nlohmann::json t = nlohmann::json::array();
+        nlohmann::ordered_json t = nlohmann::ordered_json::array();
         for (int a = 0; a < l.n; ++a) {
-            nlohmann::json row = nlohmann::json::array();
+            nlohmann::ordered_json row = nlohmann::ordered_json::array();
             for (int b = 0; b < l.n; ++b) row.push_back(join ? l.j(a, b) : l.m(a, b));
             t.push_back(std::move(row));
         }
@@ -40,8 +40,8 @@ nlohmann::json latticejson(const Lattice& l) {
     return j;
 }
 
-nlohmann::json latticesjson(const std::vector<Lattice>& ls) {
-    nlohmann::json a = nlohmann::json::array();
+nlohmann::ordered_json latticesjson(const std::vector<Lattice>& ls) {
+    nlohmann::ordered_json a = nlohmann::ordered_json::array();
     for (const auto& l : ls) a.push_back(latticejson(l));
     return a;
 }

@@ -18,8 +18,8 @@ namespace lat {
 // come in order of the lower element, then the upper. Names are UTF-8: a
 // byte above 127 of a name (a Windows-1252 section sign, say) is read as the
 // code point of the same number.
-nlohmann::json latticejson(const Lattice& l);
-nlohmann::json latticesjson(const std::vector<Lattice>& ls);  // an array of them
+nlohmann::ordered_json latticejson(const Lattice& l);
+nlohmann::ordered_json latticesjson(const std::vector<Lattice>& ls);  // an array of them
 
 // A name's bytes as UTF-8 as above.
 std::string utf8name(const std::string& name);

@@ -3,11 +3,16 @@
 // direct product (--free), drawn by Graphviz.
 #include <filesystem>
 #include <memory>
+#include <span>
+#include <unordered_map>
 
 #include "formats/assignfile.h"
+#include "formats/latticejson.h"
 #include "formats/tablefile.h"
 #include "formats/posetfile.h"
+#include "lattice/shortestterms.h"
 #include "latkit/commands.h"
+#include "platform/outputfile.h"
 #include "latkit/freeproduct.h"
 #include "latkit/hassediagram.h"
 
@@ -25,7 +30,7 @@ struct HasseOptions {
 };
 
 // The posets of FILE with the names asked for (all of them when none).
-std::vector<Diagram> posetdiagrams(const std::string& path, const std::vector<std::string>& names) {
+std::vector<lat::Poset> chosenposets(const std::string& path, const std::vector<std::string>& names) {
     const std::string text = lat::readwhole(path);
     std::vector<lat::Poset> posets;
     const bool table = lat::istablefile(text);
@@ -34,10 +39,9 @@ std::vector<Diagram> posetdiagrams(const std::string& path, const std::vector<st
     } else {
         posets = lat::readposetfile(path);
     }
-    std::vector<const lat::Poset*> chosen;
-    if (names.empty()) {
-        for (const lat::Poset& p : posets) chosen.push_back(&p);
-    } else {
+    if (names.empty()) return posets;
+    std::vector<lat::Poset> chosen;
+    {
         for (const std::string& name : names) {
             const lat::Poset* found = nullptr;
             for (const lat::Poset& p : posets)
@@ -47,42 +51,74 @@ std::vector<Diagram> posetdiagrams(const std::string& path, const std::vector<st
                 }
             if (!found)
                 throw platform::AbnormalEnd(1, path + " has no " + (table ? "lattice" : "poset") + " named \"" + name + "\"");
-            chosen.push_back(found);
+            chosen.push_back(*found);
         }
     }
+    return chosen;
+}
+
+std::vector<Diagram> posetdiagrams(const std::vector<lat::Poset>& posets) {
     std::vector<Diagram> out;
-    for (const lat::Poset* p : chosen) {
+    for (const lat::Poset& p : posets) {
         Diagram d;
-        d.title = p->name + (p->islattice ? "" : " (not a lattice)");
-        d.labels = p->names;
-        d.covers = p->covers();
+        d.title = p.name + (p.islattice ? "" : " (not a lattice)");
+        d.labels = p.names;
+        d.covers = p.covers();
         out.push_back(std::move(d));
     }
     return out;
 }
 
-Diagram freediagram(const HasseOptions& o, std::string& caption) {
+// The lattice table file and the factors of --free.
+struct FreeInput {
+    std::vector<lat::Lattice> ls;
+    std::vector<lat::Factor> factors;
+};
+
+FreeInput readfreeinput(const std::vector<std::string>& args) {
     std::string latpath, asgpath;
-    if (o.args.size() == 2) {
-        latpath = o.args[0];
-        asgpath = o.args[1];
-    } else if (o.args.size() == 1 && std::filesystem::is_directory(o.args[0])) {
-        latpath = o.args[0] + "/lattices.txt";
-        asgpath = o.args[0] + "/assign.txt";
-    } else if (o.args.size() == 1 && !std::filesystem::exists(o.args[0])) {
-        throw platform::AbnormalEnd(2, "cannot read " + o.args[0] + ": no such file or folder");
+    if (args.size() == 2) {
+        latpath = args[0];
+        asgpath = args[1];
+    } else if (args.size() == 1 && std::filesystem::is_directory(args[0])) {
+        latpath = args[0] + "/lattices.txt";
+        asgpath = args[0] + "/assign.txt";
+    } else if (args.size() == 1 && !std::filesystem::exists(args[0])) {
+        platform::fileend("cannot read " + args[0] + ": no such file or folder");
     } else {
-        throw platform::AbnormalEnd(1, "--free takes a lattice table file and an assignment file, or a folder that holds "
-                      "lattices.txt and assign.txt");
+        platform::badinputend("--free takes a lattice table file and an assignment file, or a folder that holds "
+                              "lattices.txt and assign.txt");
     }
-    const auto ls = lat::readtablefile(latpath);
-    const auto asg = lat::readassignments(asgpath, ls);
-    const FreeProduct fp = buildfreeproduct(ls, asg.factors);
+    FreeInput in;
+    in.ls = lat::readtablefile(latpath);
+    in.factors = lat::readassignments(asgpath, in.ls).factors;
+    return in;
+}
+
+// The labels of L's elements: varnel's index from 1, the vectors, or a
+// shortest term in x, y, z.
+std::vector<std::string> freelabels(const FreeInput& in, const FreeProduct& fp, const std::string& labels) {
+    std::vector<std::string> out;
+    if (labels == "terms") {
+        const lat::ShortestTerms terms = lat::shortestterms(in.ls, in.factors);
+        const auto names = lat::generatornames(3);
+        for (const auto& v : fp.vectors) {
+            const long e = terms.find(std::span<const uint8_t>(v));
+            out.push_back(e < 0 ? "?" : lat::print(terms.term(static_cast<size_t>(e)), names));
+        }
+        return out;
+    }
+    for (int i = 0; i < fp.size(); ++i) out.push_back(labels == "vectors" ? fp.texts[i] : std::to_string(i + 1));
+    return out;
+}
+
+Diagram freediagram(const FreeInput& in, const FreeProduct& fp, const std::string& labels, std::string& caption) {
     Diagram d;
-    d.boxes = o.labels == "vectors";
+    d.boxes = labels != "index";
     d.marks.assign(fp.size(), 0);
     d.xlabels.assign(fp.size(), "");
-    for (int i = 0; i < fp.size(); ++i) d.labels.push_back(d.boxes ? fp.texts[i] : std::to_string(i + 1));
+    d.labels = freelabels(in, fp, labels);
+    d.utf8 = labels == "terms";
     for (int a : fp.atoms) d.marks[a] = 2;
     for (int c : fp.coatoms) d.marks[c] = 2;
     for (auto [g, name] : {std::pair{fp.x, "x"}, {fp.y, "y"}, {fp.z, "z"}}) {
@@ -90,26 +126,90 @@ Diagram freediagram(const HasseOptions& o, std::string& caption) {
         d.xlabels[g] += d.xlabels[g].empty() ? name : std::string("=") + name;
     }
     d.covers = fp.covers;
-    caption = "L generated by x, y, z in a product of " + std::to_string(asg.factors.size()) +
+    caption = "L generated by x, y, z in a product of " + std::to_string(in.factors.size()) +
               " factors: " + std::to_string(fp.size()) + " elements, " + std::to_string(fp.atoms.size()) +
               " atoms, " + std::to_string(fp.coatoms.size()) + " coatoms\n";
-    caption += d.boxes ? "orange: x, y, z; blue: atoms and coatoms"
-                       : "orange: x, y, z; blue: atoms and coatoms; numbers: order of discovery (bl[i])";
+    caption += labels == "index" ? "orange: x, y, z; blue: atoms and coatoms; numbers: order of discovery (bl[i])"
+                                 : "orange: x, y, z; blue: atoms and coatoms";
     return d;
 }
 
+// L as one JSON object of the lattice layout (formats/latticejson.h): its
+// elements in varnel's order of discovery, named by their vectors.
+nlohmann::ordered_json freejson(const FreeInput& in, const FreeProduct& fp) {
+    const int n = fp.size(), nf = static_cast<int>(in.factors.size());
+    // The vectors by their bytes.
+    std::unordered_map<std::string, int> index;
+    for (int i = 0; i < n; ++i) index.emplace(std::string(fp.vectors[i].begin(), fp.vectors[i].end()), i);
+    auto table = [&](bool join) {
+        nlohmann::ordered_json t = nlohmann::ordered_json::array();
+        std::string w(static_cast<size_t>(nf), '\0');
+        for (int a = 0; a < n; ++a) {
+            nlohmann::ordered_json row = nlohmann::ordered_json::array();
+            for (int b = 0; b < n; ++b) {
+                for (int k = 0; k < nf; ++k) {
+                    const lat::Lattice& l = in.ls[in.factors[k].lat];
+                    w[k] = static_cast<char>(join ? l.j(fp.vectors[a][k], fp.vectors[b][k])
+                                                     : l.m(fp.vectors[a][k], fp.vectors[b][k]));
+                }
+                row.push_back(index.at(w));
+            }
+            t.push_back(std::move(row));
+        }
+        return t;
+    };
+    nlohmann::ordered_json j;
+    j["name"] = "L";
+    j["size"] = n;
+    auto& elements = j["elements"] = nlohmann::ordered_json::array();
+    for (const auto& t : fp.texts) elements.push_back(lat::utf8name(t));
+    auto& covers = j["covers"] = nlohmann::ordered_json::array();
+    for (auto [a, b] : fp.covers) covers.push_back({a, b});
+    j["join"] = table(true);
+    j["meet"] = table(false);
+    return j;
+}
+
+// The lattices among the posets as JSON, one object a line.
+void writejson(const std::string& path, const std::vector<nlohmann::ordered_json>& objects) {
+    platform::OutputFile out(path);
+    for (const auto& j : objects) out.line(j.dump());
+    out.commit();
+}
+
+std::vector<nlohmann::ordered_json> posetsjson(const std::vector<lat::Poset>& posets) {
+    std::vector<nlohmann::ordered_json> out;
+    for (const lat::Poset& p : posets) {
+        lat::Lattice l;
+        if (!p.islattice || !lat::fromorder(p.up, l))
+            platform::badinputend(p.name + " is not a lattice; JSON is written for lattices (draw it as a picture)");
+        l.name = p.name;
+        l.names = p.names;
+        out.push_back(lat::latticejson(l));
+    }
+    return out;
+}
+
 void runhasse(const HasseOptions& o) {
-    std::optional<Format> format = o.format.empty() ? formatoffile(o.out) : formatnamed(o.format);
+    const bool json = o.format == "json" || (o.format.empty() && o.out.size() > 5 &&
+                                             o.out.compare(o.out.size() - 5, 5, ".json") == 0);
+    std::optional<Format> format = json ? std::optional<Format>(Format::dot)
+                                        : o.format.empty() ? formatoffile(o.out) : formatnamed(o.format);
     if (!format)
-        throw platform::AbnormalEnd(1, "cannot tell the picture format from \"" + o.out +
-                          "\": name it .svg, .png, .pdf or .dot, or give --format");
-    if (o.labelsgiven && !o.free) throw platform::AbnormalEnd(1, "--labels is for the lattice L of --free");
+        platform::badinputend("cannot tell the picture format from \"" + o.out +
+                              "\": name it .svg, .png, .pdf, .dot or .json, or give --format");
+    if (o.labelsgiven && !o.free) platform::badinputend("--labels is for the lattice L of --free");
     std::vector<Diagram> diagrams;
     std::string caption;
     if (o.free) {
-        diagrams.push_back(freediagram(o, caption));
+        const FreeInput in = readfreeinput(o.args);
+        const FreeProduct fp = buildfreeproduct(in.ls, in.factors);
+        if (json) return writejson(o.out, {freejson(in, fp)});
+        diagrams.push_back(freediagram(in, fp, o.labels, caption));
     } else {
-        diagrams = posetdiagrams(o.args[0], std::vector<std::string>(o.args.begin() + 1, o.args.end()));
+        const auto posets = chosenposets(o.args[0], std::vector<std::string>(o.args.begin() + 1, o.args.end()));
+        if (json) return writejson(o.out, posetsjson(posets));
+        diagrams = posetdiagrams(posets);
         if (diagrams.size() == 1) caption = diagrams[0].title;
     }
     writepicture(o.out, diagrams, caption, *format);
@@ -129,13 +229,16 @@ void addhasse(CLI::App& app) {
                     "lattices.txt and assign.txt")
         ->required();
     sub->add_option("-o,--output", o->out, "the picture file; its extension names the format")->required();
-    sub->add_option("--format", o->format, "svg, png, pdf or dot (the Graphviz source, without layout)")
-        ->check(CLI::IsMember({"svg", "png", "pdf", "dot"}));
+    sub->add_option("--format", o->format,
+                    "svg, png, pdf, dot (the Graphviz source, without layout) or json (the lattices themselves, "
+                    "one JSON object a line: name, size, elements, covers, join, meet)")
+        ->check(CLI::IsMember({"svg", "png", "pdf", "dot", "json"}));
     sub->add_flag("--free", o->free, "draw the lattice L generated by x, y, z, as varnel builds it");
     CLI::Option* labels =
         sub->add_option("--labels", o->labels,
-                        "with --free: index (varnel's order of discovery, from 1) or vectors (element names)")
-            ->check(CLI::IsMember({"index", "vectors"}));
+                        "with --free: index (varnel's order of discovery, from 1), vectors (element names) or "
+                        "terms (a shortest term in x, y, z: the generators have length 1, x ∨ y length 3)")
+            ->check(CLI::IsMember({"index", "vectors", "terms"}));
     sub->callback([o, labels] {
         o->labelsgiven = labels->count() > 0;
         runhasse(*o);

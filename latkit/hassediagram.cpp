@@ -44,10 +44,10 @@ int collect(char* text) {
 // above 127 they may hold), so bytes above 127 are written as the Latin-1
 // characters of the same number. A backslash is doubled, since Graphviz
 // reads "\n", "\N" and the like in labels as escapes.
-std::string labeltext(const std::string& s) {
+std::string labeltext(const std::string& s, bool utf8 = false) {
     std::string out;
     for (unsigned char c : s) {
-        if (c >= 0x80) {
+        if (c >= 0x80 && !utf8) {
             out += static_cast<char>(0xC0 | (c >> 6));
             out += static_cast<char>(0x80 | (c & 0x3F));
         } else if (c == '\\') {
@@ -99,7 +99,7 @@ std::unique_ptr<Agraph_t, GraphCloser> build(const std::vector<Diagram>& diagram
             std::string name = "p";
             name.append(std::to_string(d)).append("_").append(std::to_string(e));
             Agnode_t* v = agnode(sub, const_cast<char*>(name.c_str()), 1);
-            set(v, "label", labeltext(dg.labels[e]));
+            set(v, "label", labeltext(dg.labels[e], dg.utf8));
             set(v, "fontsize", "11");
             if (dg.boxes) {
                 set(v, "shape", "box");

@@ -1,7 +1,7 @@
 // latkit lattices: every lattice with M to N elements, each once up to
 // isomorphism, in latkit's order (lattice/enumerate.h), as counts, as a
-// poset file for Ordanik, or as the lattice table file Ordanik writes for
-// that poset file.
+// poset file for Ordanik, as the lattice table file Ordanik writes for
+// that poset file, or as JSON, one object a line.
 //
 // Only the sizes being worked on are held: the lattices of size n - 1 as
 // parents and those of size n as they are written out; the counts of the
@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "lattice/enumerate.h"
+#include "formats/latticejson.h"
 #include "formats/posetfile.h"
 #include "formats/tablefile.h"
 #include "lattice/workerpool.h"
@@ -49,7 +50,9 @@ public:
         : o_(o), comments_(comments) {
         if (o_.perfile > 0) {
             base_ = o_.out;
-            if (base_.size() > 4 && base_.compare(base_.size() - 4, 4, ".txt") == 0) base_.resize(base_.size() - 4);
+            ext_ = o_.format == "json" ? ".json" : ".txt";
+            if (base_.size() > ext_.size() && base_.compare(base_.size() - ext_.size(), ext_.size(), ext_) == 0)
+                base_.resize(base_.size() - ext_.size());
         }
         open();
     }
@@ -75,9 +78,10 @@ public:
 private:
     void open() {
         ++files_;
-        const std::string path = o_.perfile > 0 ? base_ + "-" + std::to_string(files_) + ".txt" : o_.out;
+        const std::string path = o_.perfile > 0 ? base_ + "-" + std::to_string(files_) + ext_ : o_.out;
         out_ = std::make_unique<platform::OutputFile>(path);
-        write(o_.format == "posets" ? lat::posetfilehead(comments_) : lat::tablefilehead());
+        if (o_.format == "posets") write(lat::posetfilehead(comments_));
+        if (o_.format == "table") write(lat::tablefilehead());
         infile_ = 0;
         written_ = 0;
     }
@@ -88,8 +92,11 @@ private:
 
     // The pending lattices as blocks, numbered on through the file.
     void writepending() {
-        write(o_.format == "posets" ? lat::posetblocks(pending_)
-                                    : lat::tableblocks(pending_, static_cast<int>(written_) + 1));
+        if (o_.format == "json")
+            for (const lat::Lattice& l : pending_) out_->line(lat::latticejson(l).dump());
+        else
+            write(o_.format == "posets" ? lat::posetblocks(pending_)
+                                        : lat::tableblocks(pending_, static_cast<int>(written_) + 1));
         out_->flush();
         written_ += pending_.size();
         pending_.clear();
@@ -105,7 +112,7 @@ private:
 
     const LatticesOptions& o_;
     std::vector<std::string> comments_;
-    std::string base_;
+    std::string base_, ext_;
     std::unique_ptr<platform::OutputFile> out_;
     std::vector<lat::Lattice> pending_;
     uint64_t infile_ = 0, written_ = 0, total_ = 0;
@@ -131,13 +138,14 @@ void check(const LatticesOptions& o) {
     if (o.n < 1 || o.n > most)
         throw platform::AbnormalEnd(1, "N must be from 1 to " + std::to_string(most) + " for --format " + o.format + ", not " +
                           std::to_string(o.n));
-    if (files && o.hasmin && o.min == 1)
+    const bool ordanikfile = o.format == "posets" || o.format == "table";
+    if (ordanikfile && o.hasmin && o.min == 1)
         throw platform::AbnormalEnd(1, "Ordanik reads posets of 2 to 60 elements: --min must be 2 or more for --format " + o.format);
-    if (files && o.n < 2) throw platform::AbnormalEnd(1, "Ordanik reads posets of 2 to 60 elements: N must be 2 or more");
+    if (ordanikfile && o.n < 2) throw platform::AbnormalEnd(1, "Ordanik reads posets of 2 to 60 elements: N must be 2 or more");
     if (o.hasmin && (o.min < 1 || o.min > o.n))
         throw platform::AbnormalEnd(1, "--min must be from 1 to N (" + std::to_string(o.n) + "), not " + std::to_string(o.min));
     if (o.hasperfile) {
-        if (!files) throw platform::AbnormalEnd(1, "--per-file is for --format posets or table");
+        if (!files) throw platform::AbnormalEnd(1, "--per-file is for --format posets, table or json");
         if (o.out.empty()) throw platform::AbnormalEnd(1, "--per-file needs -o FILE (it writes FILE-1.txt, FILE-2.txt, ...)");
         if (o.perfile < 1) throw platform::AbnormalEnd(1, "--per-file must be 1 or more, not " + std::to_string(o.perfile));
         if (o.format == "posets" && o.perfile > lat::ordanikposets)
@@ -149,7 +157,7 @@ void check(const LatticesOptions& o) {
 void run(LatticesOptions o) {
     check(o);
     const bool files = o.format != "count";
-    const int min = o.hasmin ? o.min : files ? 2 : 1;
+    const int min = o.hasmin ? o.min : o.format == "posets" || o.format == "table" ? 2 : 1;
     if (!o.hasperfile) o.perfile = 0;
     const int threads = o.threads;
     if (!files && o.n > 13)
@@ -205,14 +213,16 @@ void addlattices(CLI::App& app) {
     CLI::App* sub = app.add_subcommand(
         "lattices",
         "every lattice with M to N elements, each once up to isomorphism, named L<n>_<i> in latkit's order");
-    sub->add_option("N", o->n, "the largest size (count: 1 to 15; posets, table: 2 to 13)")->required();
+    sub->add_option("N", o->n, "the largest size (count: 1 to 15; posets, table: 2 to 13; json: 1 to 13)")->required();
     CLI::Option* min = sub->add_option("--min", o->min, "the smallest size (default 1 for count, 2 for posets and table)");
     sub->add_option("--format", o->format,
                     "count (a line \"size number\" per size), posets (a poset file for Ordanik) or table "
-                    "(the lattice table file Ordanik writes for it)")
-        ->check(CLI::IsMember({"count", "posets", "table"}));
+                    "(the lattice table file Ordanik writes for it), or json (one JSON object a line per lattice: name, size, "
+                    "elements, covers, join, meet)")
+        ->check(CLI::IsMember({"count", "posets", "table", "json"}));
     CLI::Option* perfile = sub->add_option("--per-file", o->perfile,
-                    "posets, table: files FILE-1.txt, FILE-2.txt, ... of K lattices each (posets: K <= 20)");
+                    "posets, table, json: files FILE-1.txt, FILE-2.txt, ... (.json for json) of K lattices each "
+                    "(posets: K <= 20)");
     sub->add_option("-o,--output", o->out, "the output file (default: standard output)");
     addthreads(sub, o->threads);
     sub->callback([o, min, perfile] {

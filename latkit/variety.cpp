@@ -7,6 +7,7 @@
 #include <set>
 
 #include "formats/assignfile.h"
+#include "formats/latticejson.h"
 #include "formats/posetfile.h"
 #include "formats/tablefile.h"
 #include "lattice/variety.h"
@@ -21,7 +22,7 @@ namespace {
 struct VarietyArgs {
     std::vector<std::string> files;
     int upto = 0;
-    bool spectra = false, atoms = false, coatoms = false;
+    bool spectra = false, atoms = false, coatoms = false, json = false;
     std::string dir;
     int threads = 0;
 };
@@ -71,12 +72,19 @@ void runvariety(const VarietyArgs& a) {
     for (const auto& [out, lines] : {std::pair{&posets, lat::posetfilelines(v.lattices, {head, mode})},
                                      {&tables, lat::tablefilelines(v.lattices)}, {&factors, asg}})
         for (const auto& line : lines) out->line(line, "\r\n");
-    platform::OutputFile::commitall({&posets, &tables, &factors});
+    std::unique_ptr<platform::OutputFile> json;
+    if (a.json) {
+        json = std::make_unique<platform::OutputFile>(a.dir + "/lattices.json");
+        for (const lat::Lattice& l : v.lattices) json->line(lat::latticejson(l).dump());
+    }
+    std::vector<platform::OutputFile*> all = {&posets, &tables, &factors};
+    if (json) all.push_back(json.get());
+    platform::OutputFile::commitall(all);
 
     std::printf("%zu lattices in K; %d classes of (sublattice, x, y, z)", K.size(), v.triples);
     if (!a.spectra) std::printf(", %d dropped as homomorphic images", v.images);
-    std::printf(".\nWrote %zu lattices and %zu factors to %s (posets.txt, lattices.txt, assign.txt).\n",
-                v.lattices.size(), v.factors.size(), a.dir.c_str());
+    std::printf(".\nWrote %zu lattices and %zu factors to %s (posets.txt, lattices.txt, assign.txt%s).\n",
+                v.lattices.size(), v.factors.size(), a.dir.c_str(), a.json ? ", lattices.json" : "");
     if (v.lattices.size() > varnellattices || v.factors.size() > varnelfactors)
         std::printf("Note: varnel reads at most %zu lattices and %zu factors; count this one with latkit free %s.\n",
                     varnellattices, varnelfactors, a.dir.c_str());
@@ -103,6 +111,9 @@ void addvariety(CLI::App& app) {
     sub->add_flag("--spectra", a->spectra,
                   "for all-subsets runs: keep every triple up to automorphism (none dropped as an image), "
                   "only triples of three distinct elements except in the two-element chain");
+    sub->add_flag("--json", a->json,
+                  "also write lattices.json: the factors' lattices as JSON, one object a line (name, size, "
+                  "elements, covers, join, meet)");
     sub->add_option("-o,--output", a->dir, "the folder to write the three files into")->required();
     addthreads(sub, a->threads);
     sub->callback([a, files, upto] {

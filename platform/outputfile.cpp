@@ -63,6 +63,14 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
     shown_ = path_;
     struct stat st;
     if (::stat(path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) fileend("cannot write " + path_ + ": it is a folder");
+    if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        // A device or a pipe is written as it is: no temporary beside it,
+        // nothing renamed onto it.
+        direct_ = true;
+        f_ = std::fopen(path_.c_str(), "wb");
+        if (!f_) fail(errno);
+        return;
+    }
     std::string pattern = path_ + ".tmp-XXXXXX";
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) fail(errno);
@@ -83,6 +91,10 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
 }
 
 OutputFile::~OutputFile() {
+    if (direct_) {
+        if (f_) std::fclose(f_);
+        return;
+    }
     if (!tostdout_ && !committed_) discard();
 }
 
@@ -107,6 +119,12 @@ void OutputFile::flush() {
 void OutputFile::finishwriting() {
     flush();
     if (tostdout_) return;
+    if (direct_) {
+        std::FILE* f = f_;
+        f_ = nullptr;
+        if (std::fclose(f) != 0) fail(errno);
+        return;
+    }
     if (::fsync(::fileno(f_)) != 0 && errno != EINVAL) fail(errno);
     std::FILE* f = f_;
     f_ = nullptr;
@@ -114,7 +132,7 @@ void OutputFile::finishwriting() {
 }
 
 void OutputFile::rename() {
-    if (tostdout_) {
+    if (tostdout_ || direct_) {
         committed_ = true;
         return;
     }

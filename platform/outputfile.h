@@ -6,8 +6,9 @@
 // and synced: until then an existing NAME stays exactly as it was, and an
 // output that is destroyed without commit (a failure, an interruption)
 // removes its temporary, so no half-written file is ever left under NAME.
-// Every write error ends the run at once: AbnormalEnd with code 2 and the
-// reason. Temporaries still open when the process is stopped by a signal are
+// A name that is a device or a pipe (not a regular file) is written in
+// place. Every write error ends the run at once: AbnormalEnd with code 2
+// and the reason. Temporaries still open when the process is stopped by a signal are
 // removed by removetemporaries(), which is safe to call from a signal
 // handler.
 #pragma once
@@ -55,6 +56,7 @@ private:
     std::string path_, temp_, shown_;
     std::FILE* f_ = nullptr;
     bool tostdout_ = false;
+    bool direct_ = false;  // a device or pipe, written in place
     bool committed_ = false;
     int slot_ = -1;  // in the table of live temporaries
 };
