@@ -6,7 +6,6 @@
 // why this is right are given at the top of pairwise.cpp.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -23,7 +22,9 @@ public:
     // projections P_i and the pair relations R_ij for all factors, the
     // factors that are functions of others, and the atom and coatom
     // candidates. Any number of factors; lattices may repeat, generators may
-    // be equal. threads share the work of the pair relations.
+    // be equal. threads share the work of the pair relations; an
+    // interruption (platform/interrupt.h) while they are found ends the run
+    // as interrupted (platform::endinterrupted).
     PairwiseProduct(const std::vector<Lattice>& ls, const std::vector<Factor>& fs, int threads = 1);
 
     int factors() const { return nf_; }
@@ -68,7 +69,7 @@ public:
 
     // Progress of a whole-product search, for a progress line.
     struct Progress {
-        double share = 0;        // estimated share of the search done (0..1)
+        double share = 0;        // share of the search's tasks done (0..1)
         uint64_t elements = 0;   // elements counted so far
         double seconds = 0;      // since the search began
     };
@@ -87,8 +88,10 @@ public:
     };
     struct SearchResult {
         uint64_t size = 0;       // elements counted (all of L when complete)
-        bool complete = true;    // false when the time limit stopped it
-        double share = 1;        // estimated share of the search done
+        // false when the time limit or an interruption (platform::interrupted)
+        // stopped the search: size is then only the count so far.
+        bool complete = true;
+        double share = 1;        // share of the search's tasks done
         double estimate = 0;     // complete: size; else the estimated |L|
         double error = 0;        // the standard error of the estimate (0 when complete)
         uint64_t probes = 0;     // the random probes the estimate was made from
@@ -96,8 +99,10 @@ public:
         size_t tasks = 0;        // the pieces the search was cut into
     };
     // |L| over all factors, on several threads (the search tree is cut at the
-    // top into many tasks that the threads take in turn; the count does not
-    // depend on the number of threads).
+    // top into many tasks that the threads of a lat::WorkerPool take in
+    // turn; the count does not depend on the number of threads). An
+    // exception thrown by options.element or options.progress stops the
+    // search and is thrown again here.
     SearchResult search(const SearchOptions& options) const;
 
     // Knuth's estimate of |L| from random probes of the search tree, made
@@ -112,6 +117,12 @@ public:
 
 private:
     friend class Search;
+    friend class WholeSearch;
+    // The steps of the constructor.
+    void findpairrelations(int threads);
+    void findfunctions();
+    void findcandidates(bool up);
+
     int countextremal(uint64_t mask, bool up, Scratch& s) const;
     int countextremal(std::span<const int> subset, bool up, Scratch& s) const;
     std::vector<std::vector<int>> extremal(bool up) const;

@@ -1,11 +1,19 @@
 // latkit free end to end: the counts of the shipped benchmark inputs, the
 // atoms and coatoms against those of the built varnel, the element listing
-// against a closure computed here, the JSON object, the note on constraint
-// lines, and the errors with their exit codes.
+// against a closure computed here, the JSON object (no size unless the count
+// is complete), the note on constraint lines, the errors with their exit
+// codes, outputs that stay untouched when a run fails or is interrupted.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <regex>
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <thread>
 #include <set>
 #include <sstream>
 #include <string>
@@ -14,6 +22,8 @@
 #include "common/runner.h"
 #include "formats/assignfile.h"
 #include "formats/tablefile.h"
+#include "platform/abend.h"
+#include "platform/outputfile.h"
 
 namespace {
 
@@ -48,12 +58,7 @@ std::set<std::string> listed(const std::string& out, const std::string& what) {
     return vs;
 }
 
-// A number after "key": in a JSON object.
-long long jsonnumber(const std::string& json, const std::string& key) {
-    std::smatch m;
-    if (!std::regex_search(json, m, std::regex("\"" + key + "\": (-?[0-9]+)"))) return -1;
-    return std::stoll(m[1]);
-}
+nlohmann::json parsed(const std::string& text) { return nlohmann::json::parse(text, nullptr, false); }
 
 struct Case {
     std::string name;
@@ -86,15 +91,19 @@ TEST(Free, BenchmarkInputs) {
         ASSERT_EQ(lines(json.out).size(), 1u);
         EXPECT_EQ(json.out.front(), '{');
         EXPECT_EQ(json.out.substr(json.out.size() - 2), "}\n");
-        EXPECT_EQ(jsonnumber(json.out, "factors"), c.factors);
-        EXPECT_EQ(jsonnumber(json.out, "size"), c.size);
-        EXPECT_EQ(jsonnumber(json.out, "atoms"), 3);
-        EXPECT_EQ(jsonnumber(json.out, "coatoms"), 3);
-        EXPECT_NE(json.out.find("\"complete\": true"), std::string::npos);
-        EXPECT_NE(json.out.find("\"estimated_size\": null"), std::string::npos);
-        EXPECT_NE(json.out.find("\"atom_vectors\": [[\""), std::string::npos);
-        EXPECT_NE(json.out.find("\"coatom_vectors\": [[\""), std::string::npos);
-        EXPECT_TRUE(std::regex_search(json.out, std::regex("\"seconds\": [0-9]+\\.[0-9]{3}\\}")));
+        const auto j = parsed(json.out);
+        ASSERT_TRUE(j.is_object()) << json.out;
+        EXPECT_EQ(j["factors"], c.factors);
+        EXPECT_EQ(j["size"], c.size);
+        EXPECT_EQ(j["counted"], c.size);
+        EXPECT_EQ(j["complete"], true);
+        EXPECT_TRUE(j["estimated_size"].is_null());
+        EXPECT_TRUE(j["estimate_error"].is_null());
+        EXPECT_EQ(j["atoms"], 3);
+        EXPECT_EQ(j["coatoms"], 3);
+        EXPECT_EQ(j["atom_vectors"].size(), 3u);
+        EXPECT_EQ(j["coatom_vectors"][0].size(), static_cast<size_t>(c.factors));
+        EXPECT_TRUE(j["seconds"].is_number());
     }
 }
 
@@ -111,19 +120,31 @@ TEST(Free, UpTo) {
     }
 }
 
-// A time limit that stops the count: what was counted, and an estimate of
-// the whole from random probes, of the order of the true 30,287,489.
-TEST(Free, TimeLimitReachedGivesAnEstimate) {
+// A time limit that stops the count: no size, the count so far, and an
+// estimate of the whole from random probes, of the order of the true
+// 30,287,489, rounded to 4 significant digits; the text says the same.
+TEST(Free, TimeLimitReachedGivesAnEstimateAndNoSize) {
     TempDir dir;
     const auto r = run(latkit, {"free", "--up-to", "8", "--limit-seconds", "0.01", "--json"}, dir.path());
     ASSERT_EQ(r.exitcode, 0) << r.err;
-    EXPECT_NE(r.out.find("\"complete\": false"), std::string::npos) << r.out;
-    EXPECT_LT(jsonnumber(r.out, "size"), 30287489);
-    const double estimate = static_cast<double>(jsonnumber(r.out, "estimated_size"));
-    const double error = static_cast<double>(jsonnumber(r.out, "estimate_error"));
+    const auto j = parsed(r.out);
+    ASSERT_TRUE(j.is_object()) << r.out;
+    EXPECT_EQ(j["complete"], false);
+    EXPECT_TRUE(j["size"].is_null()) << r.out.substr(0, 200);
+    EXPECT_LT(j["counted"].get<double>(), 30287489);
+    const double estimate = j["estimated_size"].get<double>(), error = j["estimate_error"].get<double>();
     EXPECT_GT(error, 0);
     EXPECT_GT(estimate, 30287489.0 / 10) << r.out.substr(0, 200);
     EXPECT_LT(estimate, 30287489.0 * 10) << r.out.substr(0, 200);
+    char rounded[32];
+    std::snprintf(rounded, sizeof rounded, "%.4g", estimate);
+    EXPECT_EQ(std::stod(rounded), estimate);
+
+    const auto text = run(latkit, {"free", "--up-to", "8", "--limit-seconds", "0.01"}, dir.path());
+    ASSERT_EQ(text.exitcode, 0) << text.err;
+    EXPECT_NE(text.out.find("size: not known (the count was stopped by the time limit"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\ncounted: "), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\nestimated size: about "), std::string::npos) << text.out;
 }
 
 // The atoms and coatoms are the ones varnel's closure finds (its result
@@ -199,7 +220,7 @@ TEST(Free, ConstraintLinesAreIgnoredWithANote) {
     const auto r = run(latkit, {"free", bench + "/fn5/lattices.txt", "assign.txt", "--json"}, dir.path());
     ASSERT_EQ(r.exitcode, 0) << r.err;
     EXPECT_EQ(r.err, "note: 2 constraint lines ignored (the whole product is counted)\n");
-    EXPECT_EQ(jsonnumber(r.out, "size"), 99);
+    EXPECT_EQ(parsed(r.out)["size"], 99);
 }
 
 // A time limit that the count does not reach changes nothing.
@@ -207,8 +228,8 @@ TEST(Free, TimeLimitNotReached) {
     TempDir dir;
     const auto r = run(latkit, {"free", bench + "/small6", "--json", "--limit-seconds", "600"}, dir.path());
     ASSERT_EQ(r.exitcode, 0) << r.err;
-    EXPECT_EQ(jsonnumber(r.out, "size"), 2603);
-    EXPECT_NE(r.out.find("\"complete\": true"), std::string::npos);
+    EXPECT_EQ(parsed(r.out)["size"], 2603);
+    EXPECT_EQ(parsed(r.out)["complete"], true);
 }
 
 TEST(Free, Errors) {
@@ -222,7 +243,18 @@ TEST(Free, Errors) {
         {{"free"}, 1},                                            // no input
         {{"free", lat, asg, "extra"}, 1},                         // three inputs
         {{"free", lat, asg, "--threads", "0"}, 1},                // no threads
+        {{"free", lat, asg, "--threads", "1025"}, 1},             // too many threads
         {{"free", lat, asg, "--limit-seconds", "-1"}, 1},         // negative limit
+        {{"free", lat, asg, "--limit-seconds", "0"}, 1},          // no time
+        {{"free", lat, asg, "--limit-seconds", "nan"}, 1},        // not a number
+        {{"free", lat, asg, "--limit-seconds", "inf"}, 1},        // no limit
+        {{"free", lat, asg, "--limit-seconds", "1e400"}, 1},      // beyond doubles
+        {{"free", lat, asg, "--limit-seconds", "3s"}, 1},         // a unit
+        {{"free", lat, asg, "-o", lat}, 1},                        // the result over the lattice file
+        {{"free", bench + "/fd3", "-o", asg}, 1},                  // over a file of the folder
+        {{"free", lat, asg, "--elements", asg}, 1},                // the listing over the assignment file
+        {{"free", lat, asg, "-o", "r.txt", "--elements", "./r.txt"}, 1},  // the same new file twice
+        {{"free", lat, asg, "--elements", "-"}, 1},                // standard output twice
         {{"free", lat, asg, "--up-to", "5"}, 1},                  // files and --up-to
         {{"free", lat, "badassign.txt"}, 1},                      // unknown lattice
         {{"free", "nosuchfile.txt", asg}, 2},                     // unreadable lattice file
@@ -242,16 +274,128 @@ TEST(Free, Errors) {
     }
 }
 
-// -o writes what standard output would show.
+// -o writes what standard output would show; -o - is standard output.
 TEST(Free, OutputFile) {
     TempDir dir;
     const auto shown = run(latkit, {"free", bench + "/fn5", "--threads", "1"}, dir.path());
     const auto written = run(latkit, {"free", bench + "/fn5", "--threads", "1", "-o", "r.txt"}, dir.path());
+    const auto dash = run(latkit, {"free", bench + "/fn5", "--threads", "1", "-o", "-"}, dir.path());
     ASSERT_EQ(written.exitcode, 0) << written.err;
+    ASSERT_EQ(dash.exitcode, 0) << dash.err;
     EXPECT_EQ(written.out, "");
     auto withoutseconds = [](const std::string& t) { return t.substr(0, t.find("seconds: ")); };
     EXPECT_EQ(withoutseconds(dir.read("r.txt")), withoutseconds(shown.out));
+    EXPECT_EQ(withoutseconds(dash.out), withoutseconds(shown.out));
+    EXPECT_FALSE(dir.exists("-"));
     EXPECT_NE(shown.out.find("size: 99\n"), std::string::npos);
+}
+
+// A run that fails leaves the files of -o and --elements as they were, and
+// no temporary beside them.
+TEST(Free, FailedRunLeavesOutputsUntouched) {
+    TempDir dir;
+    dir.write("badassign.txt", "\\lattice=Q7 \\with x=0 y=0 z=1\n");
+    const std::string lat = bench + "/fd3/lattices.txt", asg = bench + "/fd3/assign.txt";
+    const std::vector<std::string> failing[] = {
+        {lat, "badassign.txt"},                     // bad input
+        {lat, "nosuchfile.txt"},                    // unreadable input
+        {lat, asg, "--elements", "nosuchfolder/e.txt"},  // the other output cannot be written
+    };
+    for (const auto& args : failing) {
+        dir.write("r.txt", "earlier result\n");
+        dir.write("e.txt", "earlier elements\n");
+        std::vector<std::string> all = {"free"};
+        all.insert(all.end(), args.begin(), args.end());
+        all.insert(all.end(), {"-o", "r.txt"});
+        if (args.size() < 3) all.insert(all.end(), {"--elements", "e.txt"});
+        const auto r = run(latkit, all, dir.path());
+        EXPECT_NE(r.exitcode, 0) << args[1];
+        EXPECT_EQ(dir.read("r.txt"), "earlier result\n") << args[1];
+        EXPECT_EQ(dir.read("e.txt"), "earlier elements\n") << args[1];
+        EXPECT_EQ(dir.list("r.txt.tmp").size() + dir.list("e.txt.tmp").size(), 0u) << args[1];
+    }
+}
+
+// A write error in the listing stops the count at once: exit code 2 and one
+// line (the product of --up-to 8 would take minutes to list).
+TEST(Free, ElementsToAFullDeviceEndsAtOnce) {
+    // A device is written in place: were it written under a temporary name
+    // and renamed, the run would replace /dev/full (run as root) instead of
+    // failing. The output helper must fail on the device itself first.
+    {
+        bool failed = false;
+        try {
+            platform::OutputFile f("/dev/full");
+            f.write(std::string(1 << 16, 'x'));
+            f.flush();
+        } catch (const platform::AbnormalEnd&) {
+            failed = true;
+        }
+        ASSERT_TRUE(failed) << "platform::OutputFile does not write /dev/full in place";
+    }
+    TempDir dir;
+    const auto r = run(latkit, {"free", "--up-to", "8", "--threads", "1", "--elements", "/dev/full"}, dir.path());
+    EXPECT_EQ(r.exitcode, 2) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("latkit: ", 0), 0u) << r.err;
+    EXPECT_EQ(lines(r.err).size(), 1u) << r.err;
+}
+
+// SIGINT and SIGTERM while the elements are listed: the count so far is
+// reported to -o (a whole JSON object, no size), the earlier listing stays
+// as it was, no temporary is left, and the exit code is 128 + the signal.
+TEST(Free, InterruptedRunReportsWhatItHasAndKeepsTheEarlierListing) {
+    for (const auto& [sig, code] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+        TempDir dir;
+        dir.write("r.json", "earlier result\n");
+        dir.write("e.txt", "earlier elements\n");
+        // Listing the elements of --up-to 8 on one thread takes minutes; the
+        // signal comes as soon as the outputs are open, that is when the
+        // product is ready and the search about to begin.
+        const std::vector<std::string> args = {latkit,      "free",           "--up-to",        "8",
+                                               "--threads", "1",              "--json",         "-o",
+                                               dir.file("r.json"), "--elements", dir.file("e.txt")};
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, dir.file("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&fa, 2, dir.file("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, latkit.c_str(), &fa, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&fa);
+        auto exited = [&](int& status) { return waitpid(pid, &status, WNOHANG) == pid; };
+        int status = 0;
+        bool ended = false;
+        // Generous bounds, for a loaded machine: they only keep a broken run
+        // from hanging the tests.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!(ended = exited(status)) && dir.list("e.txt.tmp").empty() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_FALSE(ended) << "ended before it was interrupted: " << dir.read("err.txt");
+        kill(pid, sig);
+        while (!(ended = exited(status)) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            FAIL() << "no end after the signal";
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), code);
+        const auto err = lines(dir.read("err.txt"));
+        ASSERT_FALSE(err.empty());
+        EXPECT_EQ(err.back().rfind("latkit: ", 0), 0u) << err.back();
+        EXPECT_EQ(dir.read("e.txt"), "earlier elements\n");
+        const auto j = parsed(dir.read("r.json"));
+        ASSERT_TRUE(j.is_object()) << dir.read("r.json");
+        EXPECT_EQ(j["complete"], false);
+        EXPECT_TRUE(j["size"].is_null());
+        EXPECT_LT(j["counted"].get<double>(), 30287489);
+        EXPECT_GT(j["estimated_size"].get<double>(), 0);
+        EXPECT_EQ(dir.list("r.json.tmp").size() + dir.list("e.txt.tmp").size(), 0u);
+    }
 }
 
 }  // namespace

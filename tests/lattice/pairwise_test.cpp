@@ -8,6 +8,7 @@
 #include <numeric>
 #include <random>
 #include <set>
+#include <stdexcept>
 
 #include "formats/assignfile.h"
 #include "formats/tablefile.h"
@@ -276,6 +277,39 @@ TEST(Pairwise, BenchmarkInputs) {
         EXPECT_GT(e.mean, static_cast<double>(size) / 3) << name;
         EXPECT_LT(e.mean, static_cast<double>(size) * 3) << name;
     }
+}
+
+// The count cut into tasks is the same on any number of threads.
+TEST(Pairwise, CountsDoNotDependOnThreads) {
+    const std::string dir = std::string(LT_BENCH_INPUTS) + "/small7";
+    const auto ls = lat::readtablefile(dir + "/lattices.txt");
+    const auto fs = lat::readassignments(dir + "/assign.txt", ls).factors;
+    for (int threads : {1, 2, 3, 8}) {
+        const lat::PairwiseProduct pw(ls, fs, threads);
+        lat::PairwiseProduct::SearchOptions o;
+        o.threads = threads;
+        o.direct = 0;
+        const auto r = pw.search(o);
+        EXPECT_TRUE(r.complete) << threads;
+        EXPECT_EQ(r.size, 33959u) << threads;
+        EXPECT_GT(r.tasks, 1u) << threads;
+    }
+}
+
+// A receiver of the elements that throws (a write error) stops the search
+// at once, and the exception reaches the caller.
+TEST(Pairwise, AnElementReceiverThatThrowsStopsTheSearch) {
+    const std::string dir = std::string(LT_BENCH_INPUTS) + "/fm3n5";
+    const auto ls = lat::readtablefile(dir + "/lattices.txt");
+    const auto fs = lat::readassignments(dir + "/assign.txt", ls).factors;
+    const lat::PairwiseProduct pw(ls, fs);
+    int received = 0;
+    lat::PairwiseProduct::SearchOptions o;
+    o.element = [&](const int*) {
+        if (++received == 10) throw std::runtime_error("full");
+    };
+    EXPECT_THROW(pw.search(o), std::runtime_error);
+    EXPECT_EQ(received, 10);
 }
 
 }  // namespace
