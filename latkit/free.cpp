@@ -257,7 +257,7 @@ std::string report(const FreeOptions& o, const FreeInputs& in, const FreeCount& 
 }
 
 void runfree(const FreeOptions& o) {
-    const int threads = o.threads > 0 ? o.threads : lat::defaultthreads();
+    const int threads = o.threads;
     const FreeInputs in = readinputs(o, threads);
     checkoutputs(o, in);
 
@@ -319,7 +319,7 @@ void addfree(CLI::App& app) {
                     "separated by blanks; lines in lexicographic order of the element numbers (one thread); "
                     "not written when the count is incomplete");
     sub->add_option("-o,--output", o->output, "write the result to FILE instead of standard output (-: standard output)");
-    sub->add_option("--threads", o->threads, "threads (default: all cores)")->check(CLI::Range(1, 1024));
+    addthreads(sub, o->threads);
     sub->add_option("--limit-seconds", o->limitseconds,
                     "stop after S seconds: the count so far and an estimate of the size, marked incomplete")
         ->check(positiveseconds);
