@@ -86,6 +86,28 @@ std::vector<std::string> posetfilelines(const std::vector<Lattice>& ls, const st
     return out;
 }
 
+namespace {
+
+// Ordanik's closed poset in the library's form (elements from 0).
+Poset posetfrom(ordanik::RunState& run, ordanik::Poset& op) {
+    Poset p;
+    p.name = op.name;
+    p.n = op.n;
+    for (int k = 1; k <= op.n; ++k) {
+        p.names.push_back(op.names[k]);
+        p.up.push_back(op.up[k] >> 1);
+    }
+    try {
+        ordanik::joinsandmeets(run, op);
+        p.islattice = op.islattice;
+    } catch (const ordanik::ErrorStop&) {
+        p.islattice = false;  // two maximal or two minimal elements
+    }
+    return p;
+}
+
+}  // namespace
+
 std::vector<Poset> readposetfile(const std::string& path) {
     readwhole(path);  // a file that cannot be read is code 2, before Ordanik sees it
     struct Closer {
@@ -96,33 +118,24 @@ std::vector<Poset> readposetfile(const std::string& path) {
     platform::Console quiet(stdin, sink.get());
     ordanik::RunState run(quiet);
     ordanik::PosetStore store;
+    std::vector<Poset> out;
+    // Ordanik's store holds 20 posets; a longer file (latkit writes them) is
+    // read on, each poset closed and taken out of the store once it is read.
+    // One stays in the store, so that Ordanik's reader does not take the
+    // store for a file without posets when the file ends.
     try {
         if (!run.in.open(path)) throw platform::AbnormalEnd(2, "cannot read " + path);
-        bool more = true;
-        while (!run.in.ateof() && more) more = ordanik::readoneposet(run, store);
-        if (store.count() == 0) throw platform::AbnormalEnd(1, path + ": no poset in the file");
-        for (ordanik::Poset& p : store.posets) ordanik::closeorder(run, p);
+        while (!run.in.ateof() && ordanik::readoneposet(run, store)) {
+            ordanik::Poset& op = store.posets.back();
+            ordanik::closeorder(run, op);
+            out.push_back(posetfrom(run, op));
+            if (store.count() == ordanik::maxposets) store.posets.erase(store.posets.begin(), store.posets.end() - 1);
+        }
+        if (out.empty()) throw platform::AbnormalEnd(1, path + ": no poset in the file");
     } catch (const ordanik::ErrorStop& e) {
         throw platform::AbnormalEnd(1, path + ": " + e.message);
     } catch (const platform::AbnormalEnd& e) {
         throw platform::AbnormalEnd(e.exitcode == 2 ? 2 : 1, path + ": " + e.message);
-    }
-    std::vector<Poset> out;
-    for (ordanik::Poset& op : store.posets) {
-        Poset p;
-        p.name = op.name;
-        p.n = op.n;
-        for (int k = 1; k <= op.n; ++k) {
-            p.names.push_back(op.names[k]);
-            p.up.push_back(op.up[k] >> 1);
-        }
-        try {
-            ordanik::joinsandmeets(run, op);
-            p.islattice = op.islattice;
-        } catch (const ordanik::ErrorStop&) {
-            p.islattice = false;  // two maximal or two minimal elements
-        }
-        out.push_back(std::move(p));
     }
     return out;
 }

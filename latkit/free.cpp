@@ -257,6 +257,9 @@ std::string report(const FreeOptions& o, const FreeInputs& in, const FreeCount& 
 }
 
 void runfree(const FreeOptions& o) {
+    // A stop asked at any moment of the run is seen by the search (at once,
+    // or as soon as it begins), which ends with what it has.
+    platform::Cooperative cooperative;
     const int threads = o.threads;
     const FreeInputs in = readinputs(o, threads);
     checkoutputs(o, in);

@@ -16,6 +16,8 @@
 // code rather than Graphviz's.
 #include "latkit/hassediagram.h"
 
+#include <unistd.h>
+
 #include <graphviz/cgraph.h>
 #include <graphviz/gvc.h>
 
@@ -44,7 +46,18 @@ int collect(char* text) {
 // above 127 they may hold), so bytes above 127 are written as the Latin-1
 // characters of the same number. A backslash is doubled, since Graphviz
 // reads "\n", "\N" and the like in labels as escapes.
-std::string labeltext(const std::string& s, bool utf8 = false) {
+// A label of more than maxlabel bytes is cut there and ends in "...": a
+// name of thousands of characters would make a picture of gigabytes.
+constexpr size_t maxlabel = 60;
+
+std::string labeltext(const std::string& text, bool utf8 = false) {
+    std::string s = text;
+    if (s.size() > maxlabel) {
+        size_t cut = maxlabel - 3;
+        // Not inside a UTF-8 character.
+        while (utf8 && cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+        s = s.substr(0, cut) + "...";
+    }
     std::string out;
     for (unsigned char c : s) {
         if (c >= 0x80 && !utf8) {
@@ -151,6 +164,41 @@ std::optional<Format> formatoffile(const std::string& path) {
     return formatnamed(ext);
 }
 
+// Standard error (file descriptor 2) redirected into a temporary file for
+// the object's life; release() puts it back and gives what was written.
+class StderrCapture {
+public:
+    StderrCapture() {
+        std::fflush(stderr);
+        file_ = std::tmpfile();
+        saved_ = file_ ? ::dup(2) : -1;
+        if (saved_ >= 0) ::dup2(::fileno(file_), 2);
+    }
+    ~StderrCapture() { release(); }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+
+    std::string release() {
+        std::string text;
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            ::dup2(saved_, 2);
+            ::close(saved_);
+            saved_ = -1;
+            std::rewind(file_);
+            char buf[4096];
+            for (size_t k; (k = std::fread(buf, 1, sizeof buf, file_)) > 0;) text.append(buf, k);
+        }
+        if (file_) std::fclose(file_);
+        file_ = nullptr;
+        return text;
+    }
+
+private:
+    std::FILE* file_ = nullptr;
+    int saved_ = -1;
+};
+
 std::string render(const std::vector<Diagram>& diagrams, const std::string& caption, Format format) {
     graphvizmessages.clear();
     agseterrf(collect);
@@ -180,6 +228,9 @@ std::string render(const std::vector<Diagram>& diagrams, const std::string& capt
     struct ContextFree {
         void operator()(GVC_t* c) const { gvFreeContext(c); }
     };
+    // Graphviz's plugins write their warnings straight to standard error;
+    // they are held back while it works and shown only with a failure.
+    StderrCapture capture;
     std::unique_ptr<GVC_t, ContextFree> gvc(gvContext());
     if (!gvc) fail("Graphviz cannot start");
     if (gvLayout(gvc.get(), g.get(), "dot") != 0) fail("Graphviz cannot lay out the diagram");
@@ -191,6 +242,7 @@ std::string render(const std::vector<Diagram>& diagrams, const std::string& capt
     if (rc == 0 && data) out.assign(data, length);
     if (data) gvFreeRenderData(data);
     gvFreeLayout(gvc.get(), g.get());
+    graphvizmessages += capture.release();
     if (rc != 0 || out.empty())
         fail(std::string("Graphviz cannot write ") + fmt +
              " on this machine (are its plugins installed and registered? \"dot -c\" registers them)");

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     // A closed standard output is a write failure (exit code 2), not a signal.
     std::signal(SIGPIPE, SIG_IGN);
     // Ctrl-C and SIGTERM stop a run cleanly (exit codes 130 and 143).
-    platform::catchinterrupts();
+    platform::catchinterrupts("latkit");
     CLI::App app{"latkit: lattices, varieties and their free lattices on three generators"};
     app.set_version_flag("--version", std::string("latkit ") + latkit::version);
     app.require_subcommand(1);

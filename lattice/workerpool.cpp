@@ -18,6 +18,8 @@ WorkerPool::WorkerPool(int threads) : threads_(std::max(1, threads)) {}
 
 size_t WorkerPool::run(size_t count, const Task& task, const Tick& tick, double interval) {
     stop_.store(false);
+    // The tasks look at stopping(), which follows an interruption.
+    platform::Cooperative cooperative;
     std::atomic<size_t> next{0}, finished{0};
     std::mutex mu;
     std::condition_variable ended;

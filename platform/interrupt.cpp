@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <string>
 
 #include "platform/abend.h"
 #include "platform/outputfile.h"
@@ -13,11 +16,18 @@ namespace {
 
 std::atomic<bool> stopasked{false};
 std::atomic<int> stopsignal{0};
+std::atomic<int> cooperating{0};
+char endline[128];
+size_t endlength = 0;
 
 extern "C" void onsignal(int sig) {
-    if (stopasked.exchange(true)) {
-        // The second stop: at once.
+    if (stopasked.exchange(true) || cooperating.load() == 0) {
+        // Nothing looks at the flag, or this is the second stop: at once.
         removetemporaries();
+        if (endlength > 0) {
+            const ssize_t ignored = ::write(2, endline, endlength);
+            (void)ignored;
+        }
         _exit(128 + sig);
     }
     stopsignal.store(sig);
@@ -25,7 +35,13 @@ extern "C" void onsignal(int sig) {
 
 }  // namespace
 
-void catchinterrupts() {
+Cooperative::Cooperative() { cooperating.fetch_add(1); }
+Cooperative::~Cooperative() { cooperating.fetch_sub(1); }
+
+void catchinterrupts(const char* program) {
+    const std::string text = std::string(program) + ": stopped by a signal; unfinished output files removed\n";
+    endlength = std::min(text.size(), sizeof endline);
+    std::memcpy(endline, text.data(), endlength);
     struct sigaction sa {};
     sa.sa_handler = onsignal;
     sigemptyset(&sa.sa_mask);

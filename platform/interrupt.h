@@ -1,16 +1,28 @@
 // SIGINT and SIGTERM as a request to stop. Once catchinterrupts() has run,
-// the first such signal only sets a flag: long computations look at it
-// (the worker pool does), stop promptly, and the program ends cleanly with
-// what it has, its temporaries removed, exit code 130 (SIGINT) or 143
-// (SIGTERM). A second signal ends the process at once, after removing the
-// temporaries of unfinished output files.
+// a signal that comes while a computation that looks at the stop flag is
+// running (one that holds a Cooperative: the worker pool does) only sets
+// the flag: the computation stops promptly, and the program ends cleanly
+// with what it has, its temporaries removed, exit code 130 (SIGINT) or 143
+// (SIGTERM). A signal at any other moment (reading, writing, drawing), and a
+// second signal, end the process at once with that code, after removing the
+// temporaries of unfinished output files and saying so on standard error.
 #pragma once
 
 #include <atomic>
 
 namespace platform {
 
-void catchinterrupts();
+// program: the name that begins the line written on standard error.
+void catchinterrupts(const char* program);
+
+// Held by code that looks at the stop flag while it runs.
+class Cooperative {
+public:
+    Cooperative();
+    ~Cooperative();
+    Cooperative(const Cooperative&) = delete;
+    Cooperative& operator=(const Cooperative&) = delete;
+};
 // True once a stop was asked.
 bool interrupted();
 const std::atomic<bool>& interruptflag();
