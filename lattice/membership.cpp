@@ -50,6 +50,7 @@
 #include "lattice/pairwise.h"
 #include "lattice/shortestterms.h"
 #include "lattice/variety.h"
+#include "platform/interrupt.h"
 
 namespace lat {
 
@@ -160,7 +161,8 @@ bool Membership::decide(const Lattice& m, const std::vector<int>& gens, Witness*
         }
         prev.assign(v, v + nf);
     };
-    product.search(so);
+    const PairwiseProduct::SearchResult listed = product.search(so);
+    if (!listed.complete && platform::interrupted()) platform::endinterrupted();
     if (u.empty()) throw std::logic_error("membership: L' is larger than F but no two elements agree on F");
 
     std::vector<const Lattice*> lats;
