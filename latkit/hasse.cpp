@@ -199,6 +199,17 @@ void runhasse(const HasseOptions& o) {
         platform::badinputend("cannot tell the picture format from \"" + o.out +
                               "\": name it .svg, .png, .pdf, .dot or .json, or give --format");
     if (o.labelsgiven && !o.free) platform::badinputend("--labels is for the lattice L of --free");
+    // A format that the file's own extension contradicts is a slip.
+    if (!o.format.empty() && o.out.find('.') != std::string::npos) {
+        const bool jsonname = o.out.size() > 5 && o.out.compare(o.out.size() - 5, 5, ".json") == 0;
+        const std::optional<Format> named = formatoffile(o.out);
+        if ((named || jsonname) && (jsonname != json || (named && !json && named != format)))
+            platform::badinputend("--format " + o.format + " and the file name " + o.out + " disagree");
+    }
+    // The picture never replaces an input.
+    for (const std::string& in : o.args)
+        if (in == o.out || platform::samefile(in, o.out))
+            platform::badinputend("-o " + o.out + " names an input file; the picture would replace it");
     std::vector<Diagram> diagrams;
     std::string caption;
     if (o.free) {

@@ -144,6 +144,11 @@ void check(const LatticesOptions& o) {
     if (ordanikfile && o.n < 2) throw platform::AbnormalEnd(1, "Ordanik reads posets of 2 to 60 elements: N must be 2 or more");
     if (o.hasmin && (o.min < 1 || o.min > o.n))
         throw platform::AbnormalEnd(1, "--min must be from 1 to N (" + std::to_string(o.n) + "), not " + std::to_string(o.min));
+    // A format that the file's own extension contradicts is a slip.
+    const bool jsonname = o.out.size() > 5 && o.out.compare(o.out.size() - 5, 5, ".json") == 0;
+    const bool txtname = o.out.size() > 4 && o.out.compare(o.out.size() - 4, 4, ".txt") == 0;
+    if ((jsonname && o.format != "json") || (txtname && o.format == "json"))
+        throw platform::AbnormalEnd(1, "--format " + o.format + " and the file name " + o.out + " disagree");
     if (o.hasperfile) {
         if (!files) throw platform::AbnormalEnd(1, "--per-file is for --format posets, table or json");
         if (o.out.empty()) throw platform::AbnormalEnd(1, "--per-file needs -o FILE (it writes FILE-1.txt, FILE-2.txt, ...)");

@@ -89,6 +89,18 @@ TEST(LatkitVariety, Errors) {
     dir.write("c2.txt", tablefile({lattest::chain(2)}));
     dir.write("bad.txt", "\\Poset=X,\r\n\\size=2\r\n");
     dir.write("file", "");
+    // Names that Ordanik or varnel would not read back from the files.
+    auto renamed = [](const std::string& name, const std::vector<std::string>& elements) {
+        lat::Lattice l = lattest::chain(static_cast<int>(elements.size()));
+        l.name = name;
+        l.names = elements;
+        return tablefile({l});
+    };
+    dir.write("blank.txt", renamed("C 2", {"0", "1"}));
+    dir.write("longname.txt", renamed(std::string(31, 'C'), {"0", "1"}));
+    dir.write("longelem.txt", renamed("C2", {"0", "topmost"}));
+    dir.write("badchar.txt", renamed("C2", {"0", "l"}));
+    dir.write("nonascii.txt", renamed("C\xC3\xA9", {"0", "1"}));
     struct Case {
         std::vector<std::string> args;
         int code;
@@ -103,6 +115,11 @@ TEST(LatkitVariety, Errors) {
         {{"variety", "bad.txt", "-o", "out"}, 1, "bad.txt:"},
         {{"variety", "c2.txt", "c2.txt", "-o", "out"}, 1, "two lattices are named C2"},
         {{"variety", "c2.txt", "-o", "file/out"}, 2, "cannot create the folder file/out"},
+        {{"variety", "blank.txt", "-o", "out"}, 1, "the lattice name \"C 2\" has a character"},
+        {{"variety", "longname.txt", "-o", "out"}, 1, "is longer than the 30 characters Ordanik reads"},
+        {{"variety", "longelem.txt", "-o", "out"}, 1, "the element name \"topmost\" is not 1 to 5 characters"},
+        {{"variety", "badchar.txt", "-o", "out"}, 1, "the element name \"l\" has a character Ordanik does not take"},
+        {{"variety", "nonascii.txt", "-o", "out"}, 1, "has a character that Ordanik or varnel does not read back"},
     };
     for (const auto& c : cases) {
         auto r = run(latkit, c.args, dir.path());
@@ -110,5 +127,6 @@ TEST(LatkitVariety, Errors) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(r.err.rfind("latkit: ", 0), 0u) << r.err;
         EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(dir.exists("out/assign.txt")) << c.args[1];
     }
 }

@@ -1,0 +1,109 @@
+// SIGINT or SIGTERM at a random moment of a run that replaces an existing
+// output: the run ends promptly with 130 or 143 (or, when the signal came
+// after its end, 0), the earlier output is either exactly as it was or
+// wholly replaced, and no temporary is left beside it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/runner.h"
+
+extern char** environ;
+
+namespace {
+
+using lttest::TempDir;
+
+const std::string latkit = LATKIT_EXE;
+
+// Runs latkit with args in dir, signals it after the given milliseconds,
+// and returns its exit code (128 + the signal when a signal ended it).
+int interrupted(const TempDir& dir, const std::vector<std::string>& args, int sig, int afterms) {
+    std::vector<std::string> all = {latkit};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addchdir_np(&fa, dir.path().c_str());
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, latkit.c_str(), &fa, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    std::this_thread::sleep_for(std::chrono::milliseconds(afterms));
+    kill(pid, sig);
+    int status = 0;
+    // A broken run is not left hanging: after a minute it is killed.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "no end after the signal";
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return WEXITSTATUS(status);
+}
+
+TEST(Interruption, EarlierOutputsAreKeptOrWhollyReplaced) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> outputs;  // files the run replaces
+        std::string lastline;               // how a whole new output ends
+    };
+    const Case cases[] = {
+        {{"lattices", "11", "--format", "posets", "-o", "out.txt"}, {"out.txt"}, "\\enddata\r\n"},
+        {{"lattices", "10", "--format", "table", "-o", "out.txt"}, {"out.txt"}, ""},
+        {{"lattices", "12", "-o", "out.txt"}, {"out.txt"}, "12 262776\n"},
+        {{"lattices", "10", "--format", "json", "-o", "out.json"}, {"out.json"}, ""},
+        {{"variety", "--up-to", "6", "-o", "dir"}, {"dir/posets.txt", "dir/lattices.txt", "dir/assign.txt"}, ""},
+        {{"hasse", std::string(LT_BENCH_INPUTS) + "/fn5", "--free", "-o", "out.png"}, {"out.png"}, ""},
+        {{"free", "--up-to", "7", "--elements", "out.txt"}, {"out.txt"}, ""},
+    };
+    std::mt19937 rng(20261212);
+    for (const Case& c : cases)
+        for (int sig : {SIGINT, SIGTERM}) {
+            TempDir dir;
+            ASSERT_EQ(std::system(("mkdir -p " + dir.file("dir")).c_str()), 0);
+            for (const auto& o : c.outputs) dir.write(o, "earlier\n");
+            const int after = static_cast<int>(rng() % 400);
+            const int code = interrupted(dir, c.args, sig, after);
+            const std::string shown = c.args[0] + " " + c.args[1] + " after " + std::to_string(after) + " ms";
+            EXPECT_TRUE(code == 128 + sig || code == 0) << shown << ": exit code " << code;
+            // All the outputs earlier, or all new.
+            bool allold = true, allnew = true;
+            for (const auto& o : c.outputs) {
+                const std::string text = dir.read(o);
+                allold = allold && text == "earlier\n";
+                allnew = allnew && text != "earlier\n";
+                if (text != "earlier\n" && !c.lastline.empty())
+                    EXPECT_EQ(text.substr(text.size() - std::min(text.size(), c.lastline.size())), c.lastline) << shown;
+            }
+            EXPECT_TRUE(allold || allnew) << shown;
+            EXPECT_EQ(allnew, code == 0) << shown;
+            for (const auto& o : c.outputs) {
+                const std::string folder = o.find('/') == std::string::npos ? "" : o.substr(0, o.find('/') + 1);
+                const std::string name = o.substr(folder.size());
+                if (folder.empty()) {
+                    EXPECT_TRUE(dir.list(name + ".tmp").empty()) << shown;
+                } else {
+                    EXPECT_NE(std::system(("ls " + dir.file(folder) + " | grep -q tmp").c_str()), 0) << shown;
+                }
+            }
+        }
+}
+
+}  // namespace
