@@ -89,8 +89,9 @@ TEST(Interruption, EarlierOutputsAreKeptOrWhollyReplaced) {
                 const std::string text = dir.read(o);
                 allold = allold && text == "earlier\n";
                 allnew = allnew && text != "earlier\n";
-                if (text != "earlier\n" && !c.lastline.empty())
+                if (text != "earlier\n" && !c.lastline.empty()) {
                     EXPECT_EQ(text.substr(text.size() - std::min(text.size(), c.lastline.size())), c.lastline) << shown;
+                }
             }
             EXPECT_TRUE(allold || allnew) << shown;
             EXPECT_EQ(allnew, code == 0) << shown;
