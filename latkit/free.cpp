@@ -22,6 +22,7 @@
 #include "formats/assignfile.h"
 #include "formats/tablefile.h"
 #include "lattice/pairwise.h"
+#include "lattice/shortestterms.h"
 #include "lattice/variety.h"
 #include "lattice/workerpool.h"
 #include "latkit/commands.h"
@@ -38,6 +39,7 @@ struct FreeOptions {
     int upto = 0;
     bool json = false;
     std::string elements;
+    std::string terms;
     std::string output;
     int threads = 0;
     double limitseconds = 0;
@@ -111,7 +113,7 @@ void checkoutputs(const FreeOptions& o, const FreeInputs& in) {
         const char* option;
         const std::string& name;
     };
-    for (const Named out : {Named{"-o", o.output}, Named{"--elements", o.elements}}) {
+    for (const Named out : {Named{"-o", o.output}, Named{"--elements", o.elements}, Named{"--terms", o.terms}}) {
         if (tostdout(out.name)) continue;
         for (const std::string& f : in.files)
             if (samename(out.name, f))
@@ -121,6 +123,9 @@ void checkoutputs(const FreeOptions& o, const FreeInputs& in) {
     if (!o.elements.empty() && (tostdout(o.output) ? tostdout(o.elements) : samename(o.output, o.elements)))
         platform::badinputend("free: -o " + (o.output.empty() ? std::string("-") : o.output) + " and --elements " +
                               o.elements + " name the same output");
+    if (!o.terms.empty() && (tostdout(o.terms) ? tostdout(o.output) || tostdout(o.elements)
+                                                : samename(o.output, o.terms) || samename(o.elements, o.terms)))
+        platform::badinputend("free: --terms " + o.terms + " names the same output as -o or --elements");
 }
 
 // Step 3, the search: every element to the elements file when asked (a
@@ -272,8 +277,9 @@ void runfree(const FreeOptions& o) {
     // written fails at once; a file is written under a temporary name and
     // put in place only by commit.
     platform::OutputFile out(o.output);
-    std::unique_ptr<platform::OutputFile> elements;
+    std::unique_ptr<platform::OutputFile> elements, terms;
     if (!o.elements.empty()) elements = std::make_unique<platform::OutputFile>(o.elements);
+    if (!o.terms.empty()) terms = std::make_unique<platform::OutputFile>(o.terms);
 
     const FreeCount c = searchproduct(product, in, o, threads, elements.get());
     const auto atoms = product.atoms(), coatoms = product.coatoms();
@@ -285,6 +291,14 @@ void runfree(const FreeOptions& o) {
         elements->commit();
     else if (elements)
         std::fprintf(stderr, "note: %s not written (the count is incomplete)\n", o.elements.c_str());
+    // The terms, one a line in the order of the elements file, when |L| is
+    // known and within the limit of the term search.
+    if (terms && c.result.complete) {
+        for (const std::string& line : lat::termlines(lat::shortestterms(in.ls, in.fs))) terms->line(line);
+        terms->commit();
+    } else if (terms) {
+        std::fprintf(stderr, "note: %s not written (the count is incomplete)\n", o.terms.c_str());
+    }
     out.write(report(o, in, c, atoms, coatoms, seconds));
     out.commit();
     if (platform::interrupted()) platform::endinterrupted();
@@ -321,6 +335,10 @@ void addfree(CLI::App& app) {
                     "write every element to FILE, one a line: its components' element names in factor order, "
                     "separated by blanks; lines in lexicographic order of the element numbers (one thread); "
                     "not written when the count is incomplete");
+    sub->add_option("--terms", o->terms,
+                    "write a shortest term in x, y, z for every element to FILE, one a line in the order of "
+                    "--elements (terms with ∨ and ∧; length = variables and operators; ties broken by the order "
+                    "of the search); for an L of at most 1,000,000 elements");
     sub->add_option("-o,--output", o->output, "write the result to FILE instead of standard output (-: standard output)");
     addthreads(sub, o->threads);
     sub->add_option("--limit-seconds", o->limitseconds,

@@ -398,4 +398,39 @@ TEST(Free, InterruptedRunReportsWhatItHasAndKeepsTheEarlierListing) {
     }
 }
 
+// --terms: one shortest term a line, beside the element of the same line
+// of --elements. The 18 elements of the free distributive lattice on three
+// generators: the generators (length 1), three joins and three meets of two
+// (3), the eight of length 5 and the median (9).
+TEST(Free, TermsStandBesideTheirElements) {
+    TempDir dir;
+    const auto r = run(latkit, {"free", bench + "/fd3", "--terms", "t.txt", "--elements", "e.txt", "-o", "r.txt"},
+                       dir.path());
+    ASSERT_EQ(r.exitcode, 0) << r.err;
+    const auto terms = lines(dir.read("t.txt")), elements = lines(dir.read("e.txt"));
+    ASSERT_EQ(terms.size(), 18u);
+    ASSERT_EQ(elements.size(), 18u);
+    std::multiset<size_t> lengths;
+    for (const std::string& t : terms) {
+        size_t n = 0;
+        // Variables and operators: a letter, "∨" or "∧" (three bytes each).
+        for (size_t k = 0; k < t.size(); ++k)
+            if (std::isalpha(static_cast<unsigned char>(t[k])) || t.compare(k, 3, "∨") == 0 || t.compare(k, 3, "∧") == 0)
+                ++n;
+        lengths.insert(n);
+    }
+    EXPECT_EQ(lengths, (std::multiset<size_t>{1, 1, 1, 3, 3, 3, 3, 3, 3, 5, 5, 5, 5, 5, 5, 5, 5, 9}));
+    // The generators' lines are their own vectors in fd3's factors.
+    const auto fs = lat::readassignments(bench + "/fd3/assign.txt", lat::readtablefile(bench + "/fd3/lattices.txt"));
+    for (size_t k = 0; k < terms.size(); ++k)
+        if (terms[k] == "x" || terms[k] == "y" || terms[k] == "z") {
+            std::string v;
+            for (const auto& f : fs.factors) {
+                const int g = terms[k] == "x" ? f.x : terms[k] == "y" ? f.y : f.z;
+                v += (v.empty() ? "" : " ") + std::to_string(g);
+            }
+            EXPECT_EQ(elements[k], v) << terms[k];
+        }
+}
+
 }  // namespace
