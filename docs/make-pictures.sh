@@ -13,6 +13,7 @@ if [ ! -x "$latkit" ]; then
 fi
 
 "$latkit" hasse --free bench/inputs/fd3 -o docs/free18.png
+"$latkit" hasse --free bench/inputs/fd3 --labels terms -o docs/free18-terms.png
 "$latkit" hasse --free bench/inputs/fm3 -o docs/free28.png
 "$latkit" hasse --free bench/inputs/fm3 --labels vectors -o docs/free28-vectors.png
 start=$(date +%s%N)
