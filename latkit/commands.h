@@ -3,6 +3,9 @@
 
 #include <CLI/CLI.hpp>
 #include <string>
+#include <vector>
+
+#include "lattice/lattice.h"
 
 #include "platform/abend.h"
 
@@ -17,6 +20,12 @@ constexpr int maxthreads = 1024;
 // maxthreads, one per core when not given (threads is set to that default
 // here, once).
 CLI::Option* addthreads(CLI::App* sub, int& threads);
+
+// K, the lattices a command works on: those of lattice table files (two of
+// one name are refused), or every lattice with at most upto elements.
+std::vector<lat::Lattice> latticeset(const std::vector<std::string>& files, int upto, int threads);
+// "every lattice with at most N elements", or the names of K's lattices.
+std::string latticesetname(const std::vector<lat::Lattice>& K, int upto);
 
 void addlattices(CLI::App& app);
 void addvariety(CLI::App& app);

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "formats/assignfile.h"
+#include "formats/latticejson.h"
 #include "formats/tablefile.h"
 #include "lattice/pairwise.h"
 #include "lattice/shortestterms.h"
@@ -182,21 +183,6 @@ double significant(double v, int digits) {
     return std::strtod(text, nullptr);
 }
 
-// Element names are bytes; JSON wants UTF-8: a byte above 127 (a name's
-// section sign, byte A7 of Windows-1252) is taken as the code point of the
-// same number.
-std::string utf8(const std::string& s) {
-    std::string out;
-    for (unsigned char c : s) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 // Step 4, the report, as text or as one JSON object (the keys are listed in
 // --help).
@@ -213,7 +199,7 @@ std::string report(const FreeOptions& o, const FreeInputs& in, const FreeCount& 
             auto list = nlohmann::ordered_json::array();
             for (const auto& v : vs) {
                 auto names = nlohmann::ordered_json::array();
-                for (int i = 0; i < nf; ++i) names.push_back(utf8(name(i, v[i])));
+                for (int i = 0; i < nf; ++i) names.push_back(lat::utf8name(name(i, v[i])));
                 list.push_back(std::move(names));
             }
             return list;

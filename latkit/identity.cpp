@@ -7,7 +7,6 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <thread>
 
 #include "formats/tablefile.h"
 #include "lattice/identity.h"
@@ -31,17 +30,9 @@ struct IdentityArgs {
 void runidentity(const IdentityArgs& a) {
     // The equation first: a bad term is reported before any file is read.
     const lat::Equation e = lat::parseequation(a.equation);
-    std::vector<lat::Lattice> K;
-    std::string what;
-    if (a.upto > 0) {
-        const int threads = a.threads > 0 ? a.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-        K = lat::latticesupto(a.upto, threads);
-        what = "every lattice with at most " + std::to_string(a.upto) + " elements";
-    } else {
-        for (const auto& f : a.files)
-            for (auto& l : lat::readtablefile(f)) K.push_back(std::move(l));
-        what = std::to_string(K.size()) + (K.size() == 1 ? " lattice" : " lattices");
-    }
+    const std::vector<lat::Lattice> K = latticeset(a.files, a.upto, a.threads);
+    const std::string what = a.upto > 0 ? latticesetname(K, a.upto)
+                                        : std::to_string(K.size()) + (K.size() == 1 ? " lattice" : " lattices");
     const auto t0 = std::chrono::steady_clock::now();
     const lat::IdentityResult r = lat::checkidentity(e, K);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -103,8 +94,7 @@ void addidentity(CLI::App& app) {
     sub->add_flag("--json", a->json,
                   "print one JSON object: equation, holds (true or false), lattices, assignments, and when it fails "
                   "lattice, values (variable to element name), left, right (the sides' values); seconds");
-    sub->add_option("--threads", a->threads, "threads for the enumeration of --up-to (default: all cores)")
-        ->check(CLI::Range(1, 256));
+    addthreads(sub, a->threads);
     sub->callback([a, files, upto] {
         if (files->count() == 0 && upto->count() == 0) throw CLI::ValidationError("give lattice table files or --up-to N");
         runidentity(*a);

@@ -4,9 +4,12 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <map>
 #include <new>
 #include <string>
 
+#include "formats/tablefile.h"
+#include "lattice/variety.h"
 #include "lattice/workerpool.h"
 #include "latkit/commands.h"
 #include "platform/abend.h"
@@ -20,6 +23,26 @@ CLI::Option* addthreads(CLI::App* sub, int& threads) {
     return sub->add_option("--threads", threads, "threads to work with (default: one per core, here " +
                                                       std::to_string(threads) + ")")
         ->check(CLI::Range(1, maxthreads));
+}
+
+std::vector<lat::Lattice> latticeset(const std::vector<std::string>& files, int upto, int threads) {
+    if (upto > 0) return lat::latticesupto(upto, threads);
+    std::vector<lat::Lattice> K;
+    std::map<std::string, std::string> from;  // lattice name -> its file
+    for (const auto& f : files)
+        for (auto& l : lat::readtablefile(f)) {
+            if (auto [at, fresh] = from.emplace(l.name, f); !fresh)
+                platform::badinputend(f + ": two lattices are named " + l.name + " (the other in " + at->second + ")");
+            K.push_back(std::move(l));
+        }
+    return K;
+}
+
+std::string latticesetname(const std::vector<lat::Lattice>& K, int upto) {
+    if (upto > 0) return "every lattice with at most " + std::to_string(upto) + " elements";
+    std::string what;
+    for (const auto& l : K) what += (what.empty() ? "" : ", ") + l.name;
+    return what;
 }
 
 }  // namespace latkit

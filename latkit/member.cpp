@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "formats/tablefile.h"
 #include "formats/latticejson.h"
@@ -34,19 +33,8 @@ void runmember(const MemberArgs& a) {
             break;
         }
     if (!found) throw platform::AbnormalEnd(1, "no lattice named " + a.name + " in " + a.file);
-    std::vector<lat::Lattice> K;
-    std::string what;
-    if (a.upto > 0) {
-        const int threads = a.threads > 0 ? a.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-        K = lat::latticesupto(a.upto, threads);
-        what = "every lattice with at most " + std::to_string(a.upto) + " elements";
-    } else {
-        for (const auto& f : a.of)
-            for (auto& l : lat::readtablefile(f)) {
-                what += (what.empty() ? "" : ", ") + l.name;
-                K.push_back(std::move(l));
-            }
-    }
+    const std::vector<lat::Lattice> K = latticeset(a.of, a.upto, a.threads);
+    const std::string what = latticesetname(K, a.upto);
     const auto t0 = std::chrono::steady_clock::now();
     lat::Membership membership(K);
     const lat::MembershipResult r = membership.test(m);
@@ -175,8 +163,7 @@ void addmember(CLI::App& app) {
                   "or quotients), witness (null for a member or when none was found; else identity, left, right, "
                   "values, left_value, right_value, in_sublattice), si_quotient (null for a member; else size, "
                   "separates, blocks, quotient), lattices, seconds");
-    sub->add_option("--threads", a->threads, "threads for the enumeration of --up-to (default: all cores)")
-        ->check(CLI::Range(1, 256));
+    addthreads(sub, a->threads);
     sub->callback([a, of, upto] {
         if (of->count() == 0 && upto->count() == 0) throw CLI::ValidationError("give --of LATFILE... or --up-to N");
         runmember(*a);

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <set>
 
 #include "formats/assignfile.h"
 #include "formats/latticejson.h"
@@ -32,20 +31,8 @@ struct VarietyArgs {
 constexpr size_t varnellattices = varnel::maxlats - 1, varnelfactors = varnel::maxdirfacts;
 
 void runvariety(const VarietyArgs& a) {
-    std::vector<lat::Lattice> K;
-    std::string what;
-    if (a.upto > 0) {
-        K = lat::latticesupto(a.upto, a.threads);
-        what = "every lattice with at most " + std::to_string(a.upto) + " elements";
-    } else {
-        for (const auto& f : a.files)
-            for (auto& l : lat::readtablefile(f)) K.push_back(std::move(l));
-        std::set<std::string> names;
-        for (const auto& l : K) {
-            if (!names.insert(l.name).second) throw platform::AbnormalEnd(1, "two lattices are named " + l.name);
-            what += (what.empty() ? "" : ", ") + l.name;
-        }
-    }
+    const std::vector<lat::Lattice> K = latticeset(a.files, a.upto, a.threads);
+    const std::string what = latticesetname(K, a.upto);
     lat::VarietyOptions opts;
     opts.spectra = a.spectra;
     opts.atomsonly = a.atoms;

@@ -326,7 +326,8 @@ TEST(HasseCommand, FormatFromTheFileNameOrTheOption) {
         {{"-o", "a.pdf"}, "a.pdf", "%PDF"},
         {{"-o", "a.dot"}, "a.dot", "digraph"},
         {{"-o", "a.SVG"}, "a.SVG", "<?xml"},
-        {{"-o", "b.png", "--format", "svg"}, "b.png", "<?xml"},
+        {{"-o", "b.picture", "--format", "svg"}, "b.picture", "<?xml"},
+        {{"-o", "c.json"}, "c.json", "{\"name\":\"L\",\"size\":18,"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"hasse", "--free", f};
@@ -380,6 +381,8 @@ TEST(HasseCommand, ErrorsEndWithOneLineAndTheirExitCode) {
         {{posetfile, "-o", "nofolder/a.svg"}, 2, "cannot write nofolder/a.svg"},
         {{posetfile, "-o", "a.svg", "--labels", "vectors"}, 1, "--labels is for the lattice L of --free"},
         {{posetfile, "-o", "a.svg", "--format", "gif"}, 1, "--format"},
+        {{posetfile, "-o", "a.png", "--format", "svg"}, 1, "--format svg and the file name a.png disagree"},
+        {{posetfile, "-o", posetfile, "--format", "svg"}, 1, "names an input file"},
         {{posetfile}, 1, "--output is required"},
         {{"--free", fd3 + "/lattices.txt", "-o", "a.svg"}, 1, "--free takes a lattice table file"},
         {{"--free", "empty", "-o", "a.svg"}, 2, "cannot read empty/lattices.txt"},
