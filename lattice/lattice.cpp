@@ -95,32 +95,6 @@ bool fromorder(const std::vector<Set>& up, Lattice& out) {
     return true;
 }
 
-bool fromedges(int n, const std::vector<std::pair<int, int>>& edges, Lattice& out) {
-    if (n < 1 || n > maxsize) return false;
-    std::vector<Set> up(n);
-    for (int a = 0; a < n; ++a) up[a] = bit(a);
-    for (auto [a, b] : edges) {
-        if (a < 0 || a >= n || b < 0 || b >= n) return false;
-        up[a] |= bit(b);
-    }
-    // Transitive closure, then antisymmetry.
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (int a = 0; a < n; ++a) {
-            Set u = up[a];
-            for (Set s = up[a]; s; s &= s - 1) u |= up[std::countr_zero(s)];
-            if (u != up[a]) up[a] = u, grew = true;
-        }
-    }
-    for (int a = 0; a < n; ++a)
-        for (int b = a + 1; b < n; ++b)
-            if (has(up[a], b) && has(up[b], a)) return false;
-    const Set all = n == 64 ? ~Set{0} : bit(n) - 1;
-    if (up[0] != all) return false;
-    for (int a = 0; a < n; ++a)
-        if (!has(up[a], n - 1)) return false;
-    return fromorder(up, out);
-}
 
 Set generate(const Lattice& l, Set gens) {
     Set s = gens, fresh = gens;

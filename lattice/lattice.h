@@ -53,11 +53,6 @@ std::vector<std::string> standardnames(int n);
 // False when the order is not a lattice; then out is left incomplete.
 bool fromorder(const std::vector<Set>& up, Lattice& out);
 
-// The lattice whose covering edges are given as pairs (lower, upper); false
-// when the edges close into a cycle, element 0 is not least, n-1 not
-// greatest, or the order is not a lattice.
-bool fromedges(int n, const std::vector<std::pair<int, int>>& edges, Lattice& out);
-
 // The covering pairs (lower, upper) of an order of n elements given by the
 // strict up-set of each element as a row of `words` 64-bit words (bit b of
 // row a: a < b), in order of a, then b: b covers a when it lies in the strict

@@ -7,6 +7,7 @@
 #include <numeric>
 #include <random>
 
+#include "lattice/make.h"
 #include "lattice/canon.h"
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 lat::Lattice fromedges(int n, const std::vector<std::pair<int, int>>& edges, const std::string& name) {
     lat::Lattice l;
     l.name = name;
-    EXPECT_TRUE(lat::fromedges(n, edges, l)) << name;
+    EXPECT_TRUE(lattest::fromedges(n, edges, l)) << name;
     return l;
 }
 

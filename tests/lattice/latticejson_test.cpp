@@ -18,7 +18,7 @@ TEST(LatticeJson, AgreesWithTheTableFile) {
         EXPECT_EQ(o["elements"].get<std::vector<std::string>>(), l.names);
         // The covering pairs rebuild the lattice, with the same tables.
         lat::Lattice back;
-        ASSERT_TRUE(lat::fromedges(l.n, o["covers"].get<std::vector<std::pair<int, int>>>(), back)) << l.name;
+        ASSERT_TRUE(lattest::fromedges(l.n, o["covers"].get<std::vector<std::pair<int, int>>>(), back)) << l.name;
         EXPECT_EQ(back.join, l.join) << l.name;
         EXPECT_EQ(back.meet, l.meet) << l.name;
         for (int a = 0; a < l.n; ++a)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +12,36 @@
 #include "lattice/lattice.h"
 
 namespace lattest {
+
+// The lattice whose covering edges are given as pairs (lower, upper); false
+// when the edges close into a cycle, element 0 is not least, n-1 not
+// greatest, or the order is not a lattice.
+inline bool fromedges(int n, const std::vector<std::pair<int, int>>& edges, lat::Lattice& out) {
+    if (n < 1 || n > lat::maxsize) return false;
+    std::vector<lat::Set> up(n);
+    for (int a = 0; a < n; ++a) up[a] = lat::bit(a);
+    for (auto [a, b] : edges) {
+        if (a < 0 || a >= n || b < 0 || b >= n) return false;
+        up[a] |= lat::bit(b);
+    }
+    // Transitive closure, then antisymmetry.
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (int a = 0; a < n; ++a) {
+            lat::Set u = up[a];
+            for (lat::Set s = up[a]; s; s &= s - 1) u |= up[std::countr_zero(s)];
+            if (u != up[a]) up[a] = u, grew = true;
+        }
+    }
+    for (int a = 0; a < n; ++a)
+        for (int b = a + 1; b < n; ++b)
+            if (lat::has(up[a], b) && lat::has(up[b], a)) return false;
+    const lat::Set all = n == 64 ? ~lat::Set{0} : lat::bit(n) - 1;
+    if (up[0] != all) return false;
+    for (int a = 0; a < n; ++a)
+        if (!lat::has(up[a], n - 1)) return false;
+    return lat::fromorder(up, out);
+}
 
 inline lat::Lattice make(const std::string& name, const std::string& elements, const std::string& edges) {
     lat::Lattice l;
@@ -30,7 +61,7 @@ inline lat::Lattice make(const std::string& name, const std::string& elements, c
         pairs.emplace_back(index(e.substr(0, d)), index(e.substr(d + 1)));
     }
     const auto names = l.names;
-    EXPECT_TRUE(lat::fromedges(static_cast<int>(names.size()), pairs, l)) << name;
+    EXPECT_TRUE(fromedges(static_cast<int>(names.size()), pairs, l)) << name;
     l.names = names;
     l.name = name;
     return l;

@@ -10,6 +10,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "lattice/make.h"
 #include "formats/assignfile.h"
 #include "formats/tablefile.h"
 #include "lattice/pairwise.h"
@@ -55,7 +56,7 @@ lat::Lattice smalllattice(std::mt19937_64& rng, bool diamond) {
     else  // 0 < mid0 < mid1 < 1, mid2 beside them
         edges = {{0, mid[0]}, {mid[0], mid[1]}, {mid[1], 4}, {0, mid[2]}, {mid[2], 4}};
     lat::Lattice l;
-    EXPECT_TRUE(lat::fromedges(5, edges, l));
+    EXPECT_TRUE(lattest::fromedges(5, edges, l));
     l.names = lat::standardnames(5);
     return l;
 }
