@@ -28,6 +28,7 @@ std::vector<lat::Lattice> latticeset(const std::vector<std::string>& files, int 
 std::string latticesetname(const std::vector<lat::Lattice>& K, int upto);
 
 void addlattices(CLI::App& app);
+void addsum(CLI::App& app);
 void addvariety(CLI::App& app);
 void addfree(CLI::App& app);
 void addhasse(CLI::App& app);

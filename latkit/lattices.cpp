@@ -17,17 +17,20 @@
 #include "formats/tablefile.h"
 #include "lattice/workerpool.h"
 #include "latkit/commands.h"
+#include "latkit/checkpoint.h"
+#include "latkit/partfile.h"
 #include "latkit/progressline.h"
+#include "platform/interrupt.h"
 #include "platform/outputfile.h"
 
 namespace latkit {
 
 namespace {
 
-// The largest sizes: a count of 16 elements would have to hold the 152
-// million lattices of 15 (some 9 GB); a poset or table file of 14 elements
-// would hold 16.9 million lattices (tens of gigabytes).
-constexpr int maxcount = 15;
+// The largest sizes: a count of 16 elements holds the 152 million lattices
+// of 15 as parents (some 9 GB; 17 would need about 90 GB); a poset or table
+// file of 14 elements would hold 16.9 million lattices (tens of gigabytes).
+constexpr int maxcount = 16;
 constexpr int maxfiles = 13;
 // Lattices handed to the file writers at a time.
 constexpr size_t piece = 1000;
@@ -39,6 +42,8 @@ struct LatticesOptions {
     int perfile = 0;
     std::string out;
     int threads = 1;
+    std::string part;        // "R/M"
+    std::string checkpoint;  // the checkpoint file
     // Which of them were given.
     bool hasmin = false, hasperfile = false;
 };
@@ -134,6 +139,13 @@ lat::ProgressFn progressof(ProgressLine& line) {
 
 void check(const LatticesOptions& o) {
     const bool files = o.format != "count";
+    int r = 0, m = 1;
+    if (!o.part.empty() && !parsepart(o.part, r, m))
+        throw platform::AbnormalEnd(1, "--part must be R/M with 0 <= R < M <= 1048576, not \"" + o.part + "\"");
+    if (files && (!o.part.empty() || !o.checkpoint.empty()))
+        throw platform::AbnormalEnd(1, "--part and --checkpoint are for --format count");
+    if (!o.part.empty() && o.hasmin && o.min != o.n)
+        throw platform::AbnormalEnd(1, "--part counts the lattices of N elements only: leave out --min");
     const int most = files ? maxfiles : maxcount;
     if (o.n < 1 || o.n > most)
         throw platform::AbnormalEnd(1, "N must be from 1 to " + std::to_string(most) + " for --format " + o.format + ", not " +
@@ -159,6 +171,67 @@ void check(const LatticesOptions& o) {
     }
 }
 
+// The description of a count by pieces, the same for every part and every
+// resumption: what a checkpoint and a part file name as their run.
+std::string runline(int n) { return "lattices " + std::to_string(n) + " pieces " + std::to_string(lat::maxlevelpieces); }
+
+// A count whose last size is done by pieces: a part of it (--part R/M,
+// written as a part file for latkit sum), or resumable (--checkpoint), or
+// both.
+void countbypieces(const LatticesOptions& o, int min, ProgressLine& progress) {
+    lat::LevelPieces pieces;
+    if (!o.part.empty()) parsepart(o.part, pieces.part, pieces.parts);
+    std::unique_ptr<Checkpoint> checkpoint;
+    if (!o.checkpoint.empty()) {
+        checkpoint = std::make_unique<Checkpoint>(
+            o.checkpoint, runline(o.n) + " part " + std::to_string(pieces.part) + "/" + std::to_string(pieces.parts));
+        pieces.finished = [&](uint64_t k) { return checkpoint->finished(k); };
+        pieces.done = [&](uint64_t k, uint64_t count) { checkpoint->record(k, count); };
+        pieces.tick = [&] { checkpoint->sync(); };
+        if (checkpoint->earlierpieces() > 0)
+            std::fprintf(stderr, "latkit: resuming from %s: %zu pieces done before\n", o.checkpoint.c_str(),
+                         checkpoint->earlierpieces());
+    }
+    platform::OutputFile out(o.out);
+    uint64_t last = 0;
+    try {
+        lat::enumeratelevels(
+            o.n, o.threads, false,
+            [&](const lat::Level& level) {
+                if (level.n < o.n) {
+                    if (o.part.empty() && level.n >= min) out.line(std::to_string(level.n) + " " + std::to_string(level.count));
+                    return;
+                }
+                last = level.count;
+            },
+            progressof(progress), &pieces);
+    } catch (const platform::AbnormalEnd&) {
+        // The pieces finished before a stop stay recorded.
+        if (checkpoint) checkpoint->sync();
+        progress.clear();
+        if (checkpoint && platform::interrupted())
+            std::fprintf(stderr, "latkit: the finished pieces are in %s; the same command resumes the count\n",
+                         o.checkpoint.c_str());
+        throw;
+    }
+    progress.clear();
+    if (checkpoint) {
+        checkpoint->sync();
+        last += checkpoint->earliercount();
+    }
+    if (o.part.empty()) {
+        out.line(std::to_string(o.n) + " " + std::to_string(last));
+    } else {
+        Part p;
+        p.run = runline(o.n);
+        p.part = pieces.part;
+        p.parts = pieces.parts;
+        p.count = last;
+        out.write(parttext(p));
+    }
+    out.commit();
+}
+
 void run(LatticesOptions o) {
     check(o);
     const bool files = o.format != "count";
@@ -168,10 +241,11 @@ void run(LatticesOptions o) {
     if (!files && o.n > 13)
         std::fprintf(stderr,
                      "latkit: counting the lattices of %d elements takes long (14: a minute or two; 15: ten minutes "
-                     "or more, and 1 GB of memory for the lattices of 14)\n",
+                     "or more, and 1 GB of memory for the lattices of 14; 16: hours and 9 GB)\n",
                      o.n);
 
     ProgressLine progress;
+    if (!files && (!o.part.empty() || !o.checkpoint.empty())) return countbypieces(o, min, progress);
     if (!files) {
         // Counts: a line per size as soon as it is known.
         platform::OutputFile out(o.out);
@@ -218,7 +292,7 @@ void addlattices(CLI::App& app) {
     CLI::App* sub = app.add_subcommand(
         "lattices",
         "every lattice with M to N elements, each once up to isomorphism, named L<n>_<i> in latkit's order");
-    sub->add_option("N", o->n, "the largest size (count: 1 to 15; posets, table: 2 to 13; json: 1 to 13)")->required();
+    sub->add_option("N", o->n, "the largest size (count: 1 to 16; posets, table: 2 to 13; json: 1 to 13)")->required();
     CLI::Option* min = sub->add_option("--min", o->min, "the smallest size (default 1 for count, 2 for posets and table)");
     sub->add_option("--format", o->format,
                     "count (a line \"size number\" per size), posets (a poset file for Ordanik) or table "
@@ -230,6 +304,14 @@ void addlattices(CLI::App& app) {
                     "(posets: K <= 20)");
     sub->add_option("-o,--output", o->out, "the output file (default: standard output)");
     addthreads(sub, o->threads);
+    sub->add_option("--part", o->part,
+                    "count only part R of M of the lattices of N elements (0 <= R < M), written as a part file "
+                    "for latkit sum: the parents (the lattices of N - 1 elements) are cut into 65536 pieces of "
+                    "consecutive parents, and part R/M does the pieces k with k mod M = R; part R of M is parts R "
+                    "and R + M of 2M");
+    sub->add_option("--checkpoint", o->checkpoint,
+                    "record each finished piece of the count of N elements in FILE (synced to disk); the same "
+                    "command with the same FILE skips the pieces done and gives the total of an uninterrupted run");
     sub->callback([o, min, perfile] {
         o->hasmin = min->count() > 0;
         o->hasperfile = perfile->count() > 0;

@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", std::string("latkit ") + latkit::version);
     app.require_subcommand(1);
     latkit::addlattices(app);
+    latkit::addsum(app);
     latkit::addvariety(app);
     latkit::addfree(app);
     latkit::addhasse(app);

@@ -201,25 +201,36 @@ struct Extender {
 };
 
 // The next level from the stored one: children of each parent in parent
-// order, in chunks that the threads take in turn and that are put together
-// in chunk order.
-void nextlevel(const Level& parents, int threads, bool store, Level& out, const ProgressFn& progress) {
+// order, in pieces (levelpiece) that the threads take in turn and that are
+// put together in piece order. With pieces, only the pieces of the part
+// that no earlier run finished.
+void nextlevel(const Level& parents, int threads, bool store, Level& out, const ProgressFn& progress,
+               const LevelPieces* pieces) {
     const int n = parents.n;
     const uint64_t total = parents.count;
     out = Level{};
     out.n = n + 1;
     out.stored = store;
-    const uint64_t chunk = std::clamp<uint64_t>(total / (static_cast<uint64_t>(threads) * 64), 1, 512);
-    const uint64_t nchunks = (total + chunk - 1) / chunk;
-    std::vector<std::vector<uint32_t>> results(store ? nchunks : 0);
+    const uint64_t npieces = levelpieces(total);
+    std::vector<uint64_t> todo;  // the pieces this run extends, in order
+    uint64_t parentstodo = 0;
+    for (uint64_t k = 0; k < npieces; ++k) {
+        if (pieces && (k % pieces->parts != static_cast<uint64_t>(pieces->part) ||
+                       (pieces->finished && pieces->finished(k))))
+            continue;
+        todo.push_back(k);
+        parentstodo += levelpiece(total, k + 1) - levelpiece(total, k);
+    }
+    std::vector<std::vector<uint32_t>> results(store ? todo.size() : 0);
     std::atomic<uint64_t> done{0}, found{0};
+    std::mutex mu;
     WorkerPool pool(threads);
     std::vector<std::unique_ptr<Extender>> extenders(pool.threads());
     for (auto& ex : extenders) ex = std::make_unique<Extender>();
-    // Chunk c: the children of parents c * chunk, ..., in parent order.
+    // Task c: the children of the parents of piece todo[c], in parent order.
     auto extendchunk = [&](size_t c, int worker) {
         Extender& ex = *extenders[worker];
-        const uint64_t from = c * chunk, to = std::min(total, from + chunk);
+        const uint64_t from = levelpiece(total, todo[c]), to = levelpiece(total, todo[c] + 1);
         uint64_t made = 0;
         std::vector<uint32_t> mine;
         for (uint64_t p = from; p < to; ++p) {
@@ -229,18 +240,30 @@ void nextlevel(const Level& parents, int threads, bool store, Level& out, const 
             if (store) mine.insert(mine.end(), ex.kids.begin(), ex.kids.end());
         }
         if (store) results[c] = std::move(mine);
+        // A piece cut short by a stop is not finished.
+        if (pool.stopping()) return;
         found += made;
         done += to - from;
+        if (pieces && pieces->done) {
+            std::lock_guard lock(mu);
+            pieces->done(todo[c], made);
+        }
     };
     const auto start = std::chrono::steady_clock::now();
     auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
     WorkerPool::Tick tick;
     if (progress)
         tick = [&] {
-            progress({n + 1, done.load(), total, found.load(), seconds(), false});
+            progress({n + 1, done.load(), parentstodo, found.load(), seconds(), false});
+            if (pieces && pieces->tick) pieces->tick();
             return true;
         };
-    pool.run(nchunks, extendchunk, tick, 0.25);
+    else if (pieces && pieces->tick)
+        tick = [&] {
+            pieces->tick();
+            return true;
+        };
+    pool.run(todo.size(), extendchunk, tick, 0.25);
     if (platform::interrupted()) platform::endinterrupted();
     out.count = found.load();
     if (store) {
@@ -250,7 +273,7 @@ void nextlevel(const Level& parents, int threads, bool store, Level& out, const 
             std::vector<uint32_t>().swap(r);
         }
     }
-    if (progress) progress({n + 1, total, total, out.count, seconds(), true});
+    if (progress) progress({n + 1, parentstodo, parentstodo, out.count, seconds(), true});
 }
 
 }  // namespace
@@ -267,8 +290,16 @@ Lattice Level::lattice(uint64_t i) const {
     return l;
 }
 
+uint64_t levelpieces(uint64_t parents) { return std::min<uint64_t>(parents, maxlevelpieces); }
+
+uint64_t levelpiece(uint64_t parents, uint64_t k) {
+    const uint64_t np = levelpieces(parents);
+    // k * parents / np without overflow (parents < 2^40, np <= 2^16).
+    return static_cast<uint64_t>((static_cast<unsigned __int128>(k) * parents) / np);
+}
+
 void enumeratelevels(int maxn, int threads, bool storelast, const std::function<void(const Level&)>& each,
-                     const ProgressFn& progress) {
+                     const ProgressFn& progress, const LevelPieces* pieces) {
     if (maxn < 1 || maxn > maxenumerate)
         throw platform::AbnormalEnd(platform::badinput, "lattices are enumerated up to " + std::to_string(maxenumerate) + " elements, not " + std::to_string(maxn));
     threads = std::max(threads, 1);
@@ -284,7 +315,7 @@ void enumeratelevels(int maxn, int threads, bool storelast, const std::function<
     each(cur);
     for (int n = 3; n <= maxn; ++n) {
         Level next;
-        nextlevel(cur, threads, n < maxn || storelast, next, progress);
+        nextlevel(cur, threads, n < maxn || storelast, next, progress, n == maxn ? pieces : nullptr);
         each(next);
         cur = std::move(next);
     }

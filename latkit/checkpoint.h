@@ -1,0 +1,59 @@
+// Checkpoints: a long count that records each finished piece of its work
+// in a file, so that a run that is stopped (a signal, a scheduler's time
+// limit, a lost node) can be started again and skip what was done.
+//
+// The file is text:
+//
+//     latkit checkpoint
+//     run: lattices 16 pieces 65536 part 0/1
+//     piece 17 93512 8c1f02aa
+//     ...
+//
+// A record names a piece, its count and a checksum of the two (FNV-1a, 32
+// bits, of "piece count"). Records are written in groups and synced to disk
+// (fsync) a few times a second; a piece counts as done only once its record
+// is on disk, so a crash loses at most the pieces of the last group, which
+// the next run does again. A last record cut short or with a wrong checksum
+// (a write torn by a crash) is dropped; a wrong record before the last, or a
+// file of another run, is refused.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace latkit {
+
+class Checkpoint {
+public:
+    // Opens or creates the checkpoint of the run described by run (one
+    // line, the command's inputs); an existing file of another run is
+    // refused (exit code 1), one that cannot be written is exit code 2.
+    Checkpoint(const std::string& path, const std::string& run);
+    ~Checkpoint();
+    Checkpoint(const Checkpoint&) = delete;
+    Checkpoint& operator=(const Checkpoint&) = delete;
+
+    // Pieces finished by earlier runs, and the sum of their counts.
+    bool finished(uint64_t piece) const { return earlier_.count(piece) > 0; }
+    uint64_t earliercount() const { return earliersum_; }
+    size_t earlierpieces() const { return earlier_.size(); }
+
+    // A piece finished in this run (from any thread).
+    void record(uint64_t piece, uint64_t count);
+    // Writes the recorded pieces and syncs them to disk (the calling
+    // thread, a few times a second, and once at the end).
+    void sync();
+
+private:
+    std::string path_;
+    std::FILE* f_ = nullptr;
+    std::unordered_map<uint64_t, uint64_t> earlier_;
+    uint64_t earliersum_ = 0;
+    std::mutex mu_;
+    std::string pending_;
+};
+
+}  // namespace latkit

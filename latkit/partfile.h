@@ -1,0 +1,40 @@
+// The count of one part of a run cut into parts (--part R/M), as a small
+// text file that says which run and which part it is:
+//
+//     latkit part
+//     run: lattices 14 pieces 65536
+//     part: 1/3
+//     count: 5623412
+//
+// `latkit sum` adds the parts of one run: it refuses parts of different
+// runs or a piece counted twice, and names the parts that are missing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace latkit {
+
+struct Part {
+    std::string run;       // the command's inputs, one line
+    int part = 0, parts = 1;
+    uint64_t count = 0;
+};
+
+std::string parttext(const Part& p);
+// Reads a part file; bad content ends the run with code 1 (file and line).
+Part readpart(const std::string& path);
+
+// "R/M" as R and M (0 <= R < M, M from 1 to 2^20); false when it is not.
+bool parsepart(const std::string& text, int& part, int& parts);
+
+// The parts R/M, missing from a set of parts that together must cover every
+// piece exactly once: none when they do. A piece covered twice ends the run
+// (code 1) naming the two files.
+struct Coverage {
+    std::vector<std::string> missing;  // "R/M", with the largest M among the parts
+};
+Coverage coverage(const std::vector<Part>& parts, const std::vector<std::string>& files);
+
+}  // namespace latkit
