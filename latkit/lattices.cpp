@@ -8,6 +8,7 @@
 // last size are not even stored. Big files are written in pieces of a
 // thousand lattices.
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -18,6 +19,7 @@
 #include "lattice/workerpool.h"
 #include "latkit/commands.h"
 #include "latkit/checkpoint.h"
+#include "latkit/distributed.h"
 #include "latkit/partfile.h"
 #include "latkit/progressline.h"
 #include "platform/interrupt.h"
@@ -176,35 +178,53 @@ void check(const LatticesOptions& o) {
 std::string runline(int n) { return "lattices " + std::to_string(n) + " pieces " + std::to_string(lat::maxlevelpieces); }
 
 // A count whose last size is done by pieces: a part of it (--part R/M,
-// written as a part file for latkit sum), or resumable (--checkpoint), or
-// both.
+// written as a part file for latkit sum), resumable (--checkpoint), shared
+// among the processes of an MPI job, or all of these. Only rank 0 reads
+// the checkpoint, hands out pieces and writes.
 void countbypieces(const LatticesOptions& o, int min, ProgressLine& progress) {
-    lat::LevelPieces pieces;
-    if (!o.part.empty()) parsepart(o.part, pieces.part, pieces.parts);
+    int part = 0, parts = 1;
+    if (!o.part.empty()) parsepart(o.part, part, parts);
+    const bool writer = distributed::rank() == 0;
     std::unique_ptr<Checkpoint> checkpoint;
-    if (!o.checkpoint.empty()) {
+    if (writer && !o.checkpoint.empty()) {
         checkpoint = std::make_unique<Checkpoint>(
-            o.checkpoint, runline(o.n) + " part " + std::to_string(pieces.part) + "/" + std::to_string(pieces.parts));
-        pieces.finished = [&](uint64_t k) { return checkpoint->finished(k); };
-        pieces.done = [&](uint64_t k, uint64_t count) { checkpoint->record(k, count); };
-        pieces.tick = [&] { checkpoint->sync(); };
+            o.checkpoint, runline(o.n) + " part " + std::to_string(part) + "/" + std::to_string(parts));
         if (checkpoint->earlierpieces() > 0)
             std::fprintf(stderr, "latkit: resuming from %s: %zu pieces done before\n", o.checkpoint.c_str(),
                          checkpoint->earlierpieces());
     }
-    platform::OutputFile out(o.out);
-    uint64_t last = 0;
+    std::unique_ptr<platform::OutputFile> out;
+    if (writer) out = std::make_unique<platform::OutputFile>(o.out);
+    lat::LastLevel level(o.n, o.threads, [&](const lat::Level& l) {
+        if (writer && o.part.empty() && l.n >= min) out->line(std::to_string(l.n) + " " + std::to_string(l.count));
+    });
+    std::vector<uint64_t> todo;
+    uint64_t parentstodo = 0;
+    for (uint64_t k = static_cast<uint64_t>(part); k < level.pieces(); k += static_cast<uint64_t>(parts))
+        if (!checkpoint || !checkpoint->finished(k)) {
+            todo.push_back(k);
+            parentstodo += level.parents(k);
+        }
+    uint64_t count = checkpoint ? checkpoint->earliercount() : 0, parentsdone = 0;
+    const auto t0 = std::chrono::steady_clock::now();
     try {
-        lat::enumeratelevels(
-            o.n, o.threads, false,
-            [&](const lat::Level& level) {
-                if (level.n < o.n) {
-                    if (o.part.empty() && level.n >= min) out.line(std::to_string(level.n) + " " + std::to_string(level.count));
-                    return;
-                }
-                last = level.count;
+        distributed::sharepieces(
+            todo, [&](const std::vector<uint64_t>& batch, const std::function<void()>& tick) {
+                return level.count(batch, tick, distributed::active() ? 0.05 : 0.25);
             },
-            progressof(progress), &pieces);
+            [&](uint64_t piece, uint64_t lattices) {
+                count += lattices;
+                parentsdone += level.parents(piece);
+                if (checkpoint) checkpoint->record(piece, lattices);
+            },
+            [&] {
+                if (checkpoint) checkpoint->sync();
+                const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                if (parentsdone > 0 && parentstodo > 0)
+                    progress.show(std::to_string(o.n) + " elements: " + withcommas(count) + " lattices",
+                                  static_cast<double>(parentsdone) / parentstodo, 0,
+                                  t * (parentstodo - parentsdone) / parentsdone);
+            });
     } catch (const platform::AbnormalEnd&) {
         // The pieces finished before a stop stay recorded.
         if (checkpoint) checkpoint->sync();
@@ -215,21 +235,19 @@ void countbypieces(const LatticesOptions& o, int min, ProgressLine& progress) {
         throw;
     }
     progress.clear();
-    if (checkpoint) {
-        checkpoint->sync();
-        last += checkpoint->earliercount();
-    }
+    if (!writer) return;
+    if (checkpoint) checkpoint->sync();
     if (o.part.empty()) {
-        out.line(std::to_string(o.n) + " " + std::to_string(last));
+        out->line(std::to_string(o.n) + " " + std::to_string(count));
     } else {
         Part p;
         p.run = runline(o.n);
-        p.part = pieces.part;
-        p.parts = pieces.parts;
-        p.count = last;
-        out.write(parttext(p));
+        p.part = part;
+        p.parts = parts;
+        p.count = count;
+        out->write(parttext(p));
     }
-    out.commit();
+    out->commit();
 }
 
 void run(LatticesOptions o) {
@@ -245,7 +263,9 @@ void run(LatticesOptions o) {
                      o.n);
 
     ProgressLine progress;
-    if (!files && (!o.part.empty() || !o.checkpoint.empty())) return countbypieces(o, min, progress);
+    if (!files && (!o.part.empty() || !o.checkpoint.empty() || distributed::active()) && o.n >= 3)
+        return countbypieces(o, min, progress);
+    if (distributed::active() && distributed::rank() != 0) return;
     if (!files) {
         // Counts: a line per size as soon as it is known.
         platform::OutputFile out(o.out);

@@ -12,6 +12,7 @@
 #include "lattice/variety.h"
 #include "lattice/workerpool.h"
 #include "latkit/commands.h"
+#include "latkit/distributed.h"
 #include "platform/abend.h"
 #include "platform/interrupt.h"
 #include "platform/outputfile.h"
@@ -57,15 +58,15 @@ int fail(std::string message, int code) {
     return code;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The command line run on this process; its exit code.
+int run(int argc, char** argv) {
     // A closed standard output is a write failure (exit code 2), not a signal.
     std::signal(SIGPIPE, SIG_IGN);
     // Ctrl-C and SIGTERM stop a run cleanly (exit codes 130 and 143).
     platform::catchinterrupts("latkit");
     CLI::App app{"latkit: lattices, varieties and their free lattices on three generators"};
-    app.set_version_flag("--version", std::string("latkit ") + latkit::version);
+    app.set_version_flag("--version", std::string("latkit ") + latkit::version + " (" +
+                                          latkit::distributed::description() + ")");
     app.require_subcommand(1);
     latkit::addlattices(app);
     latkit::addsum(app);
@@ -89,4 +90,15 @@ int main(int argc, char** argv) {
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) return fail("cannot write to standard output", 2);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    latkit::distributed::start(argc, argv);
+    const int code = run(argc, argv);
+    // A failure on any process of an MPI job ends them all.
+    if (code != 0) latkit::distributed::abort(code);
+    latkit::distributed::finish();
+    return code;
 }

@@ -202,35 +202,23 @@ struct Extender {
 
 // The next level from the stored one: children of each parent in parent
 // order, in pieces (levelpiece) that the threads take in turn and that are
-// put together in piece order. With pieces, only the pieces of the part
-// that no earlier run finished.
-void nextlevel(const Level& parents, int threads, bool store, Level& out, const ProgressFn& progress,
-               const LevelPieces* pieces) {
+// put together in piece order.
+void nextlevel(const Level& parents, int threads, bool store, Level& out, const ProgressFn& progress) {
     const int n = parents.n;
     const uint64_t total = parents.count;
     out = Level{};
     out.n = n + 1;
     out.stored = store;
     const uint64_t npieces = levelpieces(total);
-    std::vector<uint64_t> todo;  // the pieces this run extends, in order
-    uint64_t parentstodo = 0;
-    for (uint64_t k = 0; k < npieces; ++k) {
-        if (pieces && (k % pieces->parts != static_cast<uint64_t>(pieces->part) ||
-                       (pieces->finished && pieces->finished(k))))
-            continue;
-        todo.push_back(k);
-        parentstodo += levelpiece(total, k + 1) - levelpiece(total, k);
-    }
-    std::vector<std::vector<uint32_t>> results(store ? todo.size() : 0);
+    std::vector<std::vector<uint32_t>> results(store ? npieces : 0);
     std::atomic<uint64_t> done{0}, found{0};
-    std::mutex mu;
     WorkerPool pool(threads);
     std::vector<std::unique_ptr<Extender>> extenders(pool.threads());
     for (auto& ex : extenders) ex = std::make_unique<Extender>();
-    // Task c: the children of the parents of piece todo[c], in parent order.
+    // Task c: the children of the parents of piece c, in parent order.
     auto extendchunk = [&](size_t c, int worker) {
         Extender& ex = *extenders[worker];
-        const uint64_t from = levelpiece(total, todo[c]), to = levelpiece(total, todo[c] + 1);
+        const uint64_t from = levelpiece(total, c), to = levelpiece(total, c + 1);
         uint64_t made = 0;
         std::vector<uint32_t> mine;
         for (uint64_t p = from; p < to; ++p) {
@@ -240,30 +228,18 @@ void nextlevel(const Level& parents, int threads, bool store, Level& out, const 
             if (store) mine.insert(mine.end(), ex.kids.begin(), ex.kids.end());
         }
         if (store) results[c] = std::move(mine);
-        // A piece cut short by a stop is not finished.
-        if (pool.stopping()) return;
         found += made;
         done += to - from;
-        if (pieces && pieces->done) {
-            std::lock_guard lock(mu);
-            pieces->done(todo[c], made);
-        }
     };
     const auto start = std::chrono::steady_clock::now();
     auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
     WorkerPool::Tick tick;
     if (progress)
         tick = [&] {
-            progress({n + 1, done.load(), parentstodo, found.load(), seconds(), false});
-            if (pieces && pieces->tick) pieces->tick();
+            progress({n + 1, done.load(), total, found.load(), seconds(), false});
             return true;
         };
-    else if (pieces && pieces->tick)
-        tick = [&] {
-            pieces->tick();
-            return true;
-        };
-    pool.run(todo.size(), extendchunk, tick, 0.25);
+    pool.run(npieces, extendchunk, tick, 0.25);
     if (platform::interrupted()) platform::endinterrupted();
     out.count = found.load();
     if (store) {
@@ -273,7 +249,7 @@ void nextlevel(const Level& parents, int threads, bool store, Level& out, const 
             std::vector<uint32_t>().swap(r);
         }
     }
-    if (progress) progress({n + 1, parentstodo, parentstodo, out.count, seconds(), true});
+    if (progress) progress({n + 1, total, total, out.count, seconds(), true});
 }
 
 }  // namespace
@@ -299,7 +275,7 @@ uint64_t levelpiece(uint64_t parents, uint64_t k) {
 }
 
 void enumeratelevels(int maxn, int threads, bool storelast, const std::function<void(const Level&)>& each,
-                     const ProgressFn& progress, const LevelPieces* pieces) {
+                     const ProgressFn& progress) {
     if (maxn < 1 || maxn > maxenumerate)
         throw platform::AbnormalEnd(platform::badinput, "lattices are enumerated up to " + std::to_string(maxenumerate) + " elements, not " + std::to_string(maxn));
     threads = std::max(threads, 1);
@@ -315,10 +291,46 @@ void enumeratelevels(int maxn, int threads, bool storelast, const std::function<
     each(cur);
     for (int n = 3; n <= maxn; ++n) {
         Level next;
-        nextlevel(cur, threads, n < maxn || storelast, next, progress, n == maxn ? pieces : nullptr);
+        nextlevel(cur, threads, n < maxn || storelast, next, progress);
         each(next);
         cur = std::move(next);
     }
+}
+
+LastLevel::LastLevel(int n, int threads, const std::function<void(const Level&)>& each, const ProgressFn& progress)
+    : n_(n), threads_(std::max(threads, 1)) {
+    if (n < 3) throw platform::AbnormalEnd(platform::badinput, "the last level by pieces is for 3 elements or more");
+    enumeratelevels(n - 1, threads_, true, [&](const Level& level) {
+        if (each) each(level);
+        if (level.n == n - 1) parents_ = level;
+    }, progress);
+}
+
+std::vector<uint64_t> LastLevel::count(const std::vector<uint64_t>& pieces, const std::function<void()>& tick,
+                                       double interval) {
+    std::vector<uint64_t> counts(pieces.size(), 0);
+    const int n = parents_.n;
+    const uint64_t total = parents_.count;
+    WorkerPool pool(threads_);
+    std::vector<std::unique_ptr<Extender>> extenders(pool.threads());
+    for (auto& ex : extenders) ex = std::make_unique<Extender>();
+    auto extendpiece = [&](size_t c, int worker) {
+        Extender& ex = *extenders[worker];
+        for (uint64_t p = levelpiece(total, pieces[c]), to = levelpiece(total, pieces[c] + 1); p < to; ++p) {
+            ex.setparent(n, parents_.rows.data() + p * n);
+            ex.extend();
+            counts[c] += ex.kids.size() / (n + 1);
+        }
+    };
+    WorkerPool::Tick t;
+    if (tick)
+        t = [&] {
+            tick();
+            return true;
+        };
+    pool.run(pieces.size(), extendpiece, t, interval);
+    if (platform::interrupted()) platform::endinterrupted();
+    return counts;
 }
 
 std::vector<Lattice> alllattices(int n, int threads) {

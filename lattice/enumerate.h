@@ -48,34 +48,44 @@ struct Level {
 // The work of a level in pieces, the same on every machine and in every
 // run: the parents (the lattices of n - 1 elements, in latkit's order) are
 // cut into levelpieces(parents) runs of consecutive parents, piece k being
-// parents levelpiece(k) .. levelpiece(k + 1) - 1. A run cut into M parts
-// does in part R the pieces k with k mod M = R: the parts are disjoint,
-// together they are the whole, and part R of M is parts R and R + M of 2M.
+// parents levelpiece(k) .. levelpiece(k + 1) - 1. The threads take pieces
+// in turn; a count cut into M parts does in part R the pieces k with
+// k mod M = R (the parts are disjoint, together they are the whole, and
+// part R of M is parts R and R + M of 2M); a checkpoint records pieces; the
+// processes of a distributed run share them (LastLevel).
 constexpr uint64_t maxlevelpieces = uint64_t{1} << 16;
 uint64_t levelpieces(uint64_t parents);
 uint64_t levelpiece(uint64_t parents, uint64_t k);
-
-// What the last level of a run does of its pieces.
-struct LevelPieces {
-    int part = 0, parts = 1;
-    // True for a piece an earlier run finished: it is skipped.
-    std::function<bool(uint64_t piece)> finished;
-    // Called for each piece this run finishes, with the number of its
-    // lattices (from the worker threads, one call at a time).
-    std::function<void(uint64_t piece, uint64_t lattices)> done;
-    // Called from the calling thread a few times a second (a checkpoint's
-    // writes to disk).
-    std::function<void()> tick;
-};
 
 // Calls each(level) for n = 1, 2, ..., maxn in turn. Only two levels are kept
 // at a time; level maxn is only counted unless storelast. threads >= 1;
 // progress, when given, is called from the calling thread a few times a
 // second while a level is computed, and once at its end.
-// With pieces, the last level holds only the lattices of the pieces done
-// in this run (its count theirs), in piece order.
 void enumeratelevels(int maxn, int threads, bool storelast, const std::function<void(const Level&)>& each,
-                     const ProgressFn& progress = {}, const LevelPieces* pieces = nullptr);
+                     const ProgressFn& progress = {});
+
+// The lattices of n elements counted piece by piece, on demand: the levels
+// up to n - 1 are enumerated once (each(level) is called for them), then
+// count() counts the children of any pieces, as a distributed run hands
+// them out.
+class LastLevel {
+public:
+    LastLevel(int n, int threads, const std::function<void(const Level&)>& each = {}, const ProgressFn& progress = {});
+    uint64_t pieces() const { return levelpieces(parents_.count); }
+    uint64_t parents(uint64_t piece) const {
+        return levelpiece(parents_.count, piece + 1) - levelpiece(parents_.count, piece);
+    }
+    // The lattices of each piece of the list; tick, when given, is called
+    // from the calling thread every interval seconds meanwhile. A stop
+    // (platform/interrupt.h) ends the run as interrupted.
+    std::vector<uint64_t> count(const std::vector<uint64_t>& pieces, const std::function<void()>& tick = {},
+                                double interval = 0.25);
+
+private:
+    int n_;
+    int threads_;
+    Level parents_;
+};
 
 // Every lattice of n elements, named, in latkit's order.
 std::vector<Lattice> alllattices(int n, int threads = 2);

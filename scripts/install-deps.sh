@@ -2,7 +2,8 @@
 # Installs what a bare Debian machine lacks to build and test the lattice
 # tools: cmake, g++, make, pkg-config, GoogleTest, CLI11 (latkit's command
 # line), nauty (canonical labelling), Graphviz (Hasse diagrams),
-# nlohmann-json (latkit's JSON) and xmllint (the tests of the diagrams).
+# nlohmann-json (latkit's JSON), xmllint (the tests of the diagrams) and
+# Open MPI (latkit's counts across machines).
 # Does nothing when everything is there; needs root otherwise.
 set -euo pipefail
 
@@ -17,6 +18,9 @@ ls /usr/lib/*/libgtest.a /usr/lib/libgtest.a >/dev/null 2>&1 || need+=(libgtest-
 [ -f /usr/include/graphviz/gvc.h ] || need+=(libgraphviz-dev)
 [ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
 command -v xmllint >/dev/null 2>&1 || need+=(libxml2-utils)
+# Open MPI: latkit's counts across machines (latkit builds without it too).
+command -v mpicxx >/dev/null 2>&1 || need+=(libopenmpi-dev)
+command -v mpirun >/dev/null 2>&1 || need+=(openmpi-bin)
 if [ ${#need[@]} -gt 0 ]; then
     if [ "$(id -u)" != 0 ]; then
         echo "install-deps: missing ${need[*]}; run this script as root (it uses apt-get)" >&2

@@ -1,0 +1,162 @@
+#include "latkit/distributed.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#ifdef LATKIT_MPI
+#include <mpi.h>
+#endif
+
+namespace latkit::distributed {
+
+namespace {
+
+// A batch for one process: batches shrink as the work runs out, so that
+// all processes end together.
+std::vector<uint64_t> takebatch(const std::vector<uint64_t>& todo, size_t& next, int processes) {
+    const size_t left = todo.size() - next;
+    const size_t b = std::clamp<size_t>(left / (static_cast<size_t>(processes) * 16), 1, 256);
+    std::vector<uint64_t> out(todo.begin() + static_cast<std::ptrdiff_t>(next),
+                              todo.begin() + static_cast<std::ptrdiff_t>(next + std::min(b, left)));
+    next += out.size();
+    return out;
+}
+
+}  // namespace
+
+#ifdef LATKIT_MPI
+
+namespace {
+
+bool joined = false;
+int myrank = 0, mysize = 1;
+
+constexpr int request = 1;  // a process asks for work, with the counts of its last batch
+constexpr int batch = 2;    // rank 0 hands out pieces (none: the work is done)
+
+// Started by mpirun (Open MPI, or another launcher of the PMI family).
+bool launched() {
+    return std::getenv("OMPI_COMM_WORLD_SIZE") || std::getenv("PMI_SIZE") || std::getenv("PMIX_RANK");
+}
+
+}  // namespace
+
+void start(int& argc, char**& argv) {
+    if (!launched()) return;
+    int provided = 0;
+    MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided);
+    joined = true;
+    MPI_Comm_rank(MPI_COMM_WORLD, &myrank);
+    MPI_Comm_size(MPI_COMM_WORLD, &mysize);
+}
+
+void finish() {
+    if (joined) MPI_Finalize();
+    joined = false;
+}
+
+void abort(int code) {
+    if (joined && mysize > 1) MPI_Abort(MPI_COMM_WORLD, code);
+}
+
+bool built() { return true; }
+bool active() { return joined && mysize > 1; }
+int rank() { return myrank; }
+int size() { return mysize; }
+
+std::string description() {
+    char version[MPI_MAX_LIBRARY_VERSION_STRING];
+    int length = 0;
+    MPI_Get_library_version(version, &length);
+    std::string v(version, static_cast<size_t>(length));
+    if (const size_t cut = v.find_first_of(",\n"); cut != std::string::npos) v.resize(cut);
+    return "MPI: " + v;
+}
+
+
+void sharepieces(const std::vector<uint64_t>& todo, const BatchCounter& countbatch,
+                 const std::function<void(uint64_t piece, uint64_t count)>& done, const std::function<void()>& tick) {
+    if (myrank != 0) {
+        // Ask, count, send the counts with the next request.
+        std::vector<uint64_t> results;
+        for (;;) {
+            MPI_Send(results.data(), static_cast<int>(results.size()), MPI_UINT64_T, 0, request, MPI_COMM_WORLD);
+            MPI_Status st;
+            MPI_Probe(0, batch, MPI_COMM_WORLD, &st);
+            int n = 0;
+            MPI_Get_count(&st, MPI_UINT64_T, &n);
+            std::vector<uint64_t> pieces(static_cast<size_t>(n));
+            MPI_Recv(pieces.data(), n, MPI_UINT64_T, 0, batch, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+            if (pieces.empty()) return;
+            // For the tests of a job that loses a process: this one dies
+            // the moment it has work.
+            if (const char* k = std::getenv("LATKIT_TEST_KILL_RANK"); k && std::atoi(k) == myrank) std::raise(SIGKILL);
+            const std::vector<uint64_t> counts = countbatch(pieces, {});
+            results.clear();
+            for (size_t k = 0; k < pieces.size(); ++k) results.insert(results.end(), {pieces[k], counts[k]});
+        }
+    }
+    size_t next = 0;
+    int working = mysize - 1;  // processes not yet told that the work is done
+    auto take = [&] { return takebatch(todo, next, joined ? mysize : 1); };
+    // Answers one waiting request; false when none waits (or, with wait,
+    // after blocking for one).
+    auto answer = [&](bool wait) {
+        int flag = 0;
+        MPI_Status st;
+        if (wait)
+            MPI_Probe(MPI_ANY_SOURCE, request, MPI_COMM_WORLD, &st), flag = 1;
+        else
+            MPI_Iprobe(MPI_ANY_SOURCE, request, MPI_COMM_WORLD, &flag, &st);
+        if (!flag) return false;
+        int n = 0;
+        MPI_Get_count(&st, MPI_UINT64_T, &n);
+        std::vector<uint64_t> results(static_cast<size_t>(n));
+        MPI_Recv(results.data(), n, MPI_UINT64_T, st.MPI_SOURCE, request, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+        for (size_t k = 0; k + 1 < results.size(); k += 2) done(results[k], results[k + 1]);
+        const std::vector<uint64_t> out = take();
+        MPI_Send(out.data(), static_cast<int>(out.size()), MPI_UINT64_T, st.MPI_SOURCE, batch, MPI_COMM_WORLD);
+        if (out.empty()) --working;
+        return true;
+    };
+    const std::function<void()> serve = [&] {
+        while (working > 0 && answer(false)) {
+        }
+        if (tick) tick();
+    };
+    while (next < todo.size()) {
+        const std::vector<uint64_t> mine = take();
+        const std::vector<uint64_t> counts = countbatch(mine, serve);
+        for (size_t k = 0; k < mine.size(); ++k) done(mine[k], counts[k]);
+        serve();
+    }
+    while (working > 0) answer(true);
+}
+
+#else
+
+void start(int&, char**&) {}
+void finish() {}
+void abort(int) {}
+bool built() { return false; }
+bool active() { return false; }
+int rank() { return 0; }
+int size() { return 1; }
+std::string description() { return "no MPI (built without Open MPI)"; }
+
+void sharepieces(const std::vector<uint64_t>& todo, const BatchCounter& countbatch,
+                 const std::function<void(uint64_t piece, uint64_t count)>& done, const std::function<void()>& tick) {
+    size_t next = 0;
+    while (next < todo.size()) {
+        const std::vector<uint64_t> mine = takebatch(todo, next, 1);
+        const std::vector<uint64_t> counts = countbatch(mine, tick);
+        for (size_t k = 0; k < mine.size(); ++k) done(mine[k], counts[k]);
+        if (tick) tick();
+    }
+}
+
+#endif
+
+}  // namespace latkit::distributed

@@ -1,0 +1,86 @@
+// Counts shared among the processes of an MPI job, on this host through
+// mpirun --oversubscribe: the same counts as one process, with and without
+// parts and checkpoints; a process killed mid-run ends the whole job with a
+// nonzero exit code and no total. Skipped when latkit was built without
+// MPI or mpirun is missing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/runner.h"
+
+namespace {
+
+using lttest::run;
+using lttest::TempDir;
+
+const std::string latkit = LATKIT_EXE;
+
+std::string mpirun() {
+    for (const char* p : {"/usr/bin/mpirun", "/usr/local/bin/mpirun"})
+        if (std::system((std::string("test -x ") + p).c_str()) == 0) return p;
+    return "";
+}
+
+bool withmpi() {
+    TempDir dir;
+    return !mpirun().empty() && run(latkit, {"--version"}, dir.path()).out.find("MPI:") != std::string::npos;
+}
+
+lttest::RunResult mpi(int processes, std::vector<std::string> args, const TempDir& dir) {
+    // Open MPI refuses to run as root unless told that it is meant.
+    setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
+    setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 1);
+    args.insert(args.begin(), {"--oversubscribe", "-n", std::to_string(processes), latkit});
+    return run(mpirun(), args, dir.path());
+}
+
+TEST(Mpi, SharedCountsEqualOneProcess) {
+    if (!withmpi()) GTEST_SKIP() << "latkit without MPI, or no mpirun";
+    struct Case {
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {{"lattices", "11", "--threads", "1"}},
+        {{"lattices", "12", "--threads", "2"}},
+        {{"lattices", "12", "--part", "1/3", "--threads", "1"}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const auto one = run(latkit, c.args, dir.path());
+        ASSERT_EQ(one.exitcode, 0) << one.err;
+        for (int p : {2, 3}) {
+            const auto r = mpi(p, c.args, dir);
+            EXPECT_EQ(r.exitcode, 0) << r.err;
+            EXPECT_EQ(r.out, one.out) << p << " processes: " << c.args[1];
+        }
+    }
+}
+
+TEST(Mpi, CheckpointResumesAcrossProcessCounts) {
+    if (!withmpi()) GTEST_SKIP() << "latkit without MPI, or no mpirun";
+    TempDir dir;
+    // A checkpoint of part 0/2 made by three processes, completed by one:
+    // the part's count.
+    const std::vector<std::string> args = {"lattices", "12", "--part", "0/2", "--checkpoint", "ck.txt", "--threads", "1"};
+    ASSERT_EQ(mpi(3, args, dir).exitcode, 0);
+    const auto again = run(latkit, args, dir.path());
+    const auto fresh = run(latkit, {"lattices", "12", "--part", "0/2"}, dir.path());
+    EXPECT_EQ(again.out, fresh.out);
+}
+
+TEST(Mpi, AKilledProcessEndsTheJobWithoutATotal) {
+    if (!withmpi()) GTEST_SKIP() << "latkit without MPI, or no mpirun";
+    TempDir dir;
+    // Rank 1 kills itself (SIGKILL) as soon as it has work: the job must end
+    // with a nonzero code, and rank 0 must print no count of 13 elements.
+    setenv("LATKIT_TEST_KILL_RANK", "1", 1);
+    const auto r = mpi(2, {"lattices", "13", "--threads", "1"}, dir);
+    unsetenv("LATKIT_TEST_KILL_RANK");
+    EXPECT_NE(r.exitcode, 0);
+    EXPECT_EQ(r.out.find("13 "), std::string::npos) << r.out;
+}
+
+}  // namespace
