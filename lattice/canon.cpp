@@ -48,7 +48,51 @@ void checknauty() {
     }
 }
 
+// The ordered partition of canonise: the elements sorted by (|down|, |up|),
+// ties in element order; the number of cells.
+int keypartition(int n, const Set* up, const Set* down, int* lab, int* ptn) {
+    uint32_t keyed[maxsize];
+    for (int e = 0; e < n; ++e)
+        keyed[e] = (static_cast<uint32_t>(std::popcount(down[e])) << 14) |
+                   (static_cast<uint32_t>(std::popcount(up[e])) << 7) | static_cast<uint32_t>(e);
+    std::sort(keyed, keyed + n);
+    int cells = 0;
+    for (int i = 0; i < n; ++i) {
+        lab[i] = static_cast<int>(keyed[i] & 127);
+        const bool last = i == n - 1 || (keyed[i] >> 7) != (keyed[i + 1] >> 7);
+        ptn[i] = last ? 0 : 1;
+        cells += last;
+    }
+    return cells;
+}
+
+// Where automorphismgroup's callback puts the generators.
+thread_local std::vector<uint8_t>* generators = nullptr;
+void keepgenerator(int, int* perm, int*, int, int, int n) {
+    for (int e = 0; e < n; ++e) generators->push_back(static_cast<uint8_t>(perm[e]));
+}
+
 }  // namespace
+
+double automorphismgroup(int n, const Set* up, const Set* down, std::vector<uint8_t>& gens) {
+    if (n < 1 || n > maxsize) throw std::invalid_argument("automorphismgroup: size out of range");
+    gens.clear();
+    int lab[MAXN], ptn[MAXN], orbits[MAXN];
+    if (keypartition(n, up, down, lab, ptn) == n) return 1;
+    setword g[MAXN];
+    for (int e = 0; e < n; ++e) g[e] = nautyset((up[e] | down[e]) & ~bit(e));
+    checknauty();
+    DEFAULTOPTIONS_GRAPH(options);
+    options.getcanon = FALSE;
+    options.defaultptn = FALSE;
+    options.digraph = FALSE;
+    options.userautomproc = keepgenerator;
+    statsblk stats;
+    generators = &gens;
+    densenauty(g, lab, ptn, orbits, &options, &stats, 1, n, nullptr);
+    generators = nullptr;
+    return stats.grpsize1 * std::pow(10.0, stats.grpsize2);
+}
 
 void downrows(int n, const Set* up, Set* down) {
     for (int a = 0; a < n; ++a) down[a] = 0;
@@ -60,20 +104,9 @@ void canonise(int n, const Set* up, const Set* down, Canon& c) {
     if (n < 1 || n > maxsize) throw std::invalid_argument("canonise: size out of range");
     c.n = n;
     // The cells: elements sorted by (|down|, |up|); ties keep element order.
-    uint32_t keyed[maxsize];
-    for (int e = 0; e < n; ++e)
-        keyed[e] = (static_cast<uint32_t>(std::popcount(down[e])) << 14) |
-                   (static_cast<uint32_t>(std::popcount(up[e])) << 7) | static_cast<uint32_t>(e);
-    std::sort(keyed, keyed + n);
     int lab[MAXN], ptn[MAXN], orbits[MAXN];
     setword g[MAXN], canong[MAXN];
-    int cells = 0;
-    for (int i = 0; i < n; ++i) {
-        lab[i] = static_cast<int>(keyed[i] & 127);
-        const bool last = i == n - 1 || (keyed[i] >> 7) != (keyed[i + 1] >> 7);
-        ptn[i] = last ? 0 : 1;
-        cells += last;
-    }
+    const int cells = keypartition(n, up, down, lab, ptn);
     for (int e = 0; e < n; ++e) g[e] = nautyset((up[e] | down[e]) & ~bit(e));
     if (cells == n) {
         // Every cell a single element: the partition is the labelling, and

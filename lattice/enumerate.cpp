@@ -55,7 +55,6 @@
 #include "lattice/canon.h"
 
 namespace lat {
-
 namespace {
 
 inline int highest(Set s) { return 63 - std::countl_zero(s); }
@@ -79,6 +78,21 @@ struct Extender {
     Set cup[maxenumerate], cdown[maxenumerate];
     std::vector<uint32_t> kids;  // rows of the kept children of this parent
     std::vector<uint32_t> order;
+    // Counting only (the last level): the number of children kept.
+    bool store = true;
+    uint64_t made = 0;
+    // Fewer elements above the new atom than this and some atom of the
+    // parent outside U has the greater invariant.
+    int minup = 0;
+    // The parent's automorphisms, for counting: none but the identity; all
+    // permutations within each twin cell; or a group given by generators.
+    enum class Sym { trivial, twins, generated } sym = Sym::trivial;
+    Set twincells[maxenumerate];
+    int ntwincells = 0;
+    std::vector<uint8_t> gens;
+    int ngens = 0;
+    std::vector<Set> orbit;  // an orbit of up-sets being walked
+    std::vector<Set> visited;  // open addressing, 0 free (U is never empty)
 
     void setparent(int size, const uint32_t* rows) {
         n = size;
@@ -104,16 +118,136 @@ struct Extender {
                 std::swap(atominv[k], atominv[k - 1]);
                 std::swap(atoms[k], atoms[k - 1]);
             }
+        minup = upsize[atoms[0]] - 1;
         kids.clear();
+        made = 0;
+    }
+
+    // The parent's automorphism group, as far as counting needs it. Colour
+    // refinement: start from (|down|, |up|) and give each element a hash of
+    // its colour and the multisets of the colours above and below it, until
+    // the number of colours stops growing. Automorphisms keep every colour
+    // (a hash collision only merges colours, which keeps that true). When
+    // all colours differ only the identity is left; when the elements of
+    // each colour shared by several are twins (the same elements above and
+    // below them), every permutation within those cells is an automorphism
+    // and there are no others.
+    void findsymmetry() {
+        uint64_t col[maxenumerate], next[maxenumerate], sorted[maxenumerate];
+        for (int e = 0; e < n; ++e)
+            col[e] = mix((static_cast<uint64_t>(std::popcount(down[e])) << 32) | static_cast<uint64_t>(upsize[e]));
+        int colours = distinct(col, sorted);
+        while (colours < n) {
+            for (int e = 0; e < n; ++e) {
+                uint64_t above = 0, below = 0;
+                for (Set s = up[e] & ~bit(e); s; s &= s - 1) above += mix(col[std::countr_zero(s)] ^ 0x5bd1e995u);
+                for (Set s = down[e] & ~bit(e); s; s &= s - 1) below += mix(col[std::countr_zero(s)] + 0x9e3779b9u);
+                next[e] = mix(col[e] + mix(above) * 3 + below);
+            }
+            const int more = distinct(next, sorted);
+            if (more <= colours) break;
+            std::memcpy(col, next, sizeof(uint64_t) * n);
+            colours = more;
+        }
+        ntwincells = 0;
+        if (colours == n) {
+            sym = Sym::trivial;
+            return;
+        }
+        sym = Sym::twins;
+        Set seen = 0;
+        for (int a = 0; a < n; ++a) {
+            if (has(seen, a)) continue;
+            Set cell = bit(a);
+            for (int b = a + 1; b < n; ++b)
+                if (col[b] == col[a]) cell |= bit(b);
+            seen |= cell;
+            if (cell == bit(a)) continue;
+            for (Set s = cell & ~bit(a); s; s &= s - 1) {
+                const int b = std::countr_zero(s);
+                const Set both = bit(a) | bit(b);
+                if ((up[a] ^ up[b]) != both || (down[a] ^ down[b]) != both) {
+                    automorphismgroup(n, up, down, gens);
+                    ngens = static_cast<int>(gens.size()) / n;
+                    sym = Sym::generated;
+                    return;
+                }
+            }
+            twincells[ntwincells++] = cell;
+        }
+    }
+    int distinct(const uint64_t* c, uint64_t* sorted) const {
+        std::memcpy(sorted, c, sizeof(uint64_t) * n);
+        std::sort(sorted, sorted + n);
+        return static_cast<int>(std::unique(sorted, sorted + n) - sorted);
+    }
+    static uint64_t mix(uint64_t z) {
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    }
+
+    // Whether U is the least up-set of its orbit under the generated group
+    // (as a binary number): the orbit is walked from U, and left at the
+    // first smaller set.
+    bool leastingeneratedorbit(Set U) {
+        if (visited.empty()) visited.assign(256, 0);
+        size_t mask = visited.size() - 1;
+        auto slot = [&](Set s) {
+            size_t h = static_cast<size_t>((s * 0x9e3779b97f4a7c15ULL) >> 32) & mask;
+            while (visited[h] != 0 && visited[h] != s) h = (h + 1) & mask;
+            return h;
+        };
+        orbit.clear();
+        orbit.push_back(U);
+        visited[slot(U)] = U;
+        bool least = true;
+        for (size_t i = 0; i < orbit.size() && least; ++i)
+            for (int k = 0; k < ngens; ++k) {
+                const uint8_t* g = gens.data() + static_cast<size_t>(k) * n;
+                Set image = 0;
+                for (Set s = orbit[i]; s; s &= s - 1) image |= bit(g[std::countr_zero(s)]);
+                if (image < U) {
+                    least = false;
+                    break;
+                }
+                const size_t h = slot(image);
+                if (visited[h] != 0) continue;
+                visited[h] = image;
+                orbit.push_back(image);
+                if (2 * orbit.size() > visited.size()) {
+                    // Half full: twice the room, the orbit so far entered again.
+                    visited.assign(2 * visited.size(), 0);
+                    mask = visited.size() - 1;
+                    for (const Set t : orbit) visited[slot(t)] = t;
+                }
+            }
+        for (const Set s : orbit) visited[slot(s)] = 0;
+        return least;
+    }
+
+    // Within each twin cell the automorphisms give U any members of the
+    // same number; U is the least of those sets (as a binary number) when
+    // its members of each cell are the cell's lowest.
+    bool leastintwinorbit(Set U) const {
+        for (int i = 0; i < ntwincells; ++i) {
+            const Set in = U & twincells[i], out = twincells[i] & ~U;
+            if (in && out && std::countr_zero(out) < highest(in)) return false;
+        }
+        return true;
     }
 
     // All up-sets U from element e down, U holding what is decided above e,
     // M the meets of pairs of U, upsum the sum of |↑b| over U.
     void search(int e, Set U, Set M, int upsum) {
         if (e == 0) {
-            leaf(U, upsum);
+            if (store)
+                leaf(U, upsum);
+            else
+                countleaf(U, upsum);
             return;
         }
+        if (std::popcount(U) + e < minup) return;
         const bool forced = has(M, e);
         const bool allowed = (up[e] & ~bit(e) & ~U) == 0;
         if (!forced) search(e - 1, U, M, upsum);
@@ -123,23 +257,27 @@ struct Extender {
         }
     }
 
-    void leaf(Set U, int upsum) {
+    // The invariant of the new atom below U and whether it is kept by it:
+    // 1 when it is greater than that of every parent atom outside U, 0 when
+    // it equals the greatest of those, -1 when it is less.
+    int compare(Set U, int upsum, uint64_t& inv) const {
         int covers = 0;
         for (Set s = U; s; s &= s - 1) {
             const int b = std::countr_zero(s);
             if ((down[b] & U) == bit(b)) ++covers;
         }
         const int usize = std::popcount(U);
-        const uint64_t inv = atomkey(usize + 1, usize + 1 + upsum, covers);
-        // The parent's atoms outside U stay atoms with the same invariant.
-        bool tie = false;
+        inv = atomkey(usize + 1, usize + 1 + upsum, covers);
         for (int i = 0; i < natoms; ++i) {
             if (has(U, atoms[i])) continue;
-            if (atominv[i] > inv) return;
-            tie = atominv[i] == inv;
-            break;
+            return atominv[i] > inv ? -1 : atominv[i] == inv ? 0 : 1;
         }
-        // The child: 0, the new atom x as 1, parent element e as e + 1.
+        return 1;
+    }
+
+    // The child's canonical labelling in canon: 0, the new atom x as 1,
+    // parent element e as e + 1.
+    void canonisechild(Set U) {
         const int cn = n + 1;
         cup[0] = bit(cn) - 1;
         cdown[0] = 1;
@@ -150,26 +288,65 @@ struct Extender {
             cdown[e + 1] = ((down[e] & ~Set{1}) << 1) | 1 | (has(U, e) ? bit(1) : 0);
         }
         canonise(cn, cup, cdown, canon);
-        if (tie) {
-            // The canonical atom: least canonical position among the atoms
-            // with the new atom's invariant.
-            int best = canon.pos[1], bestatom = 1;
-            for (int i = 0; i < natoms; ++i) {
-                if (has(U, atoms[i])) continue;
-                if (atominv[i] != inv) break;
-                if (canon.pos[atoms[i] + 1] < best) best = canon.pos[atoms[i] + 1], bestatom = atoms[i] + 1;
-            }
-            if (canon.orbits[bestatom] != canon.orbits[1]) return;
-        }
-        for (int i = 0; i < cn; ++i) kids.push_back(static_cast<uint32_t>(canon.rows[i]));
     }
 
-    // Extends the parent; the kept children's rows end up in kids.
-    void extend() {
+    // After canonisechild, when the new atom's invariant inv ties with a
+    // parent atom: whether it lies in the orbit of the canonical atom (the
+    // least canonical position among the atoms of invariant inv).
+    bool canonicalbytie(Set U, uint64_t inv) const {
+        int best = canon.pos[1], bestatom = 1;
+        for (int i = 0; i < natoms; ++i) {
+            if (has(U, atoms[i])) continue;
+            if (atominv[i] != inv) break;
+            if (canon.pos[atoms[i] + 1] < best) best = canon.pos[atoms[i] + 1], bestatom = atoms[i] + 1;
+        }
+        return canon.orbits[bestatom] == canon.orbits[1];
+    }
+
+    // Counting: the child is counted when its new atom is canonical and U is
+    // the least of its orbit under the parent's automorphisms (for a group
+    // other than twin cells the children's canonical rows are kept and the
+    // distinct ones counted at the end).
+    void countleaf(Set U, int upsum) {
+        uint64_t inv;
+        const int c = compare(U, upsum, inv);
+        if (c < 0) return;
+        if (c == 0) {
+            canonisechild(U);
+            if (!canonicalbytie(U, inv)) return;
+        }
+        if (sym == Sym::twins && !leastintwinorbit(U)) return;
+        if (sym == Sym::generated && !leastingeneratedorbit(U)) return;
+        ++made;
+    }
+
+    // Storing: every child whose new atom is canonical, in its canonical
+    // copy.
+    void leaf(Set U, int upsum) {
+        uint64_t inv;
+        const int c = compare(U, upsum, inv);
+        if (c < 0) return;
+        canonisechild(U);
+        if (c == 0 && !canonicalbytie(U, inv)) return;
+        for (int i = 0; i <= n; ++i) kids.push_back(static_cast<uint32_t>(canon.rows[i]));
+    }
+
+    // Extends the parent; the kept children's rows end up in kids, their
+    // number in made. Counting only (keep false), kids is left empty.
+    void extend(bool keep) {
+        store = keep;
+        if (!store) findsymmetry();
         const int top = n - 1;
         search(top - 1, bit(top), bit(top), upsize[top]);
-        // Children of one parent from different up-sets may be isomorphic
-        // (when the parent has automorphisms): keep the first of each.
+        if (store) {
+            dedup();
+            made = kids.size() / (n + 1);
+        }
+    }
+
+    // Children of one parent from different up-sets may be isomorphic
+    // (when the parent has automorphisms): keep the first of each.
+    void dedup() {
         const int cn = n + 1;
         const size_t k = kids.size() / cn;
         if (k < 2) return;
@@ -225,8 +402,8 @@ void nextlevel(const Level& parents, int threads, bool store, Level& out, const 
             std::vector<uint32_t> mine;
             for (uint64_t p = from; p < to; ++p) {
                 ex->setparent(n, parents.rows.data() + p * n);
-                ex->extend();
-                made += ex->kids.size() / (n + 1);
+                ex->extend(store);
+                made += ex->made;
                 if (store) mine.insert(mine.end(), ex->kids.begin(), ex->kids.end());
             }
             if (store) results[c] = std::move(mine);
