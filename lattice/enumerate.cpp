@@ -92,6 +92,7 @@ struct Extender {
     std::vector<uint8_t> gens;
     int ngens = 0;
     std::vector<Set> orbit;  // an orbit of up-sets being walked
+    std::vector<size_t> slots;
     std::vector<Set> visited;  // open addressing, 0 free (U is never empty)
 
     void setparent(int size, const uint32_t* rows) {
@@ -222,7 +223,11 @@ struct Extender {
                     for (const Set t : orbit) visited[slot(t)] = t;
                 }
             }
-        for (const Set s : orbit) visited[slot(s)] = 0;
+        // Emptied after all are found: emptying one slot would hide the
+        // sets that were pushed past it.
+        slots.clear();
+        for (const Set s : orbit) slots.push_back(slot(s));
+        for (const size_t h : slots) visited[h] = 0;
         return least;
     }
 
