@@ -134,15 +134,16 @@ struct Extender {
     // below them), every permutation within those cells is an automorphism
     // and there are no others.
     void findsymmetry() {
-        uint64_t col[maxenumerate], next[maxenumerate], sorted[maxenumerate];
+        uint64_t col[maxenumerate], next[maxenumerate], sorted[maxenumerate], hup[maxenumerate], hdown[maxenumerate];
         for (int e = 0; e < n; ++e)
             col[e] = mix((static_cast<uint64_t>(std::popcount(down[e])) << 32) | static_cast<uint64_t>(upsize[e]));
         int colours = distinct(col, sorted);
         while (colours < n) {
+            for (int e = 0; e < n; ++e) hup[e] = mix(col[e] ^ 0x5bd1e995u), hdown[e] = mix(col[e] + 0x9e3779b9u);
             for (int e = 0; e < n; ++e) {
                 uint64_t above = 0, below = 0;
-                for (Set s = up[e] & ~bit(e); s; s &= s - 1) above += mix(col[std::countr_zero(s)] ^ 0x5bd1e995u);
-                for (Set s = down[e] & ~bit(e); s; s &= s - 1) below += mix(col[std::countr_zero(s)] + 0x9e3779b9u);
+                for (Set s = up[e] & ~bit(e); s; s &= s - 1) above += hdown[std::countr_zero(s)];
+                for (Set s = down[e] & ~bit(e); s; s &= s - 1) below += hup[std::countr_zero(s)];
                 next[e] = mix(col[e] + mix(above) * 3 + below);
             }
             const int more = distinct(next, sorted);
@@ -242,24 +243,29 @@ struct Extender {
         return true;
     }
 
-    // All up-sets U from element e down, U holding what is decided above e,
-    // M the meets of pairs of U, upsum the sum of |↑b| over U.
-    void search(int e, Set U, Set M, int upsum) {
-        if (e == 0) {
+    // All up-sets U that agree with the elements decided so far: open the
+    // undecided ones, U those taken (usize of them, upsum the sum of |↑b|
+    // over them), M the meets of pairs of U (they must join U), B the
+    // elements below one left out (they cannot). The highest open element
+    // is decided next, left out before taken, so the up-sets come in
+    // increasing order as binary numbers.
+    void search(Set open, Set U, Set M, Set B, int usize, int upsum) {
+        // An element that must join U but is below one left out: no up-set.
+        if (M & B & ~Set{1}) return;
+        open &= ~B;
+        if (usize + std::popcount(open) < minup) return;
+        if (!open) {
             if (store)
                 leaf(U, upsum);
             else
                 countleaf(U, upsum);
             return;
         }
-        if (std::popcount(U) + e < minup) return;
-        const bool forced = has(M, e);
-        const bool allowed = (up[e] & ~bit(e) & ~U) == 0;
-        if (!forced) search(e - 1, U, M, upsum);
-        if (allowed) {
-            for (Set s = U; s; s &= s - 1) M |= bit(highest(down[e] & down[std::countr_zero(s)]));
-            search(e - 1, U | bit(e), M | bit(e), upsum + upsize[e]);
-        }
+        const int e = highest(open);
+        open &= ~bit(e);
+        if (!has(M, e)) search(open, U, M, B | down[e], usize, upsum);
+        for (Set s = U; s; s &= s - 1) M |= bit(highest(down[e] & down[std::countr_zero(s)]));
+        search(open, U | bit(e), M | bit(e), B, usize + 1, upsum + upsize[e]);
     }
 
     // The invariant of the new atom below U and whether it is kept by it:
@@ -342,7 +348,7 @@ struct Extender {
         store = keep;
         if (!store) findsymmetry();
         const int top = n - 1;
-        search(top - 1, bit(top), bit(top), upsize[top]);
+        search(bit(top) - 2, bit(top), bit(top), 0, 1, upsize[top]);
         if (store) {
             dedup();
             made = kids.size() / (n + 1);
