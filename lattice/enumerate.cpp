@@ -65,6 +65,45 @@ inline uint64_t atomkey(int upsize, int upsum, int covers) {
     return (static_cast<uint64_t>(upsize) << 48) | (static_cast<uint64_t>(upsum) << 16) | static_cast<uint64_t>(covers);
 }
 
+inline uint64_t mix(uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+
+// Colour refinement of the order with those rows: every element starts with
+// a colour from (|down|, |up|) and is given, round by round, a hash of its
+// colour and of the multisets of the colours above and below it, until the
+// number of colours stops growing; col gets the colours, the result is
+// their number. The colours are a function of the order and the element up
+// to isomorphism: an isomorphism keeps them (a hash collision only merges
+// two colours, which keeps that true).
+int refinecolours(int n, const Set* up, const Set* down, uint64_t* col) {
+    uint64_t next[maxenumerate], sorted[maxenumerate], hup[maxenumerate], hdown[maxenumerate];
+    auto distinct = [&](const uint64_t* c) {
+        std::memcpy(sorted, c, sizeof(uint64_t) * n);
+        std::sort(sorted, sorted + n);
+        return static_cast<int>(std::unique(sorted, sorted + n) - sorted);
+    };
+    for (int e = 0; e < n; ++e)
+        col[e] = mix((static_cast<uint64_t>(std::popcount(down[e])) << 32) | static_cast<uint64_t>(std::popcount(up[e])));
+    int colours = distinct(col);
+    while (colours < n) {
+        for (int e = 0; e < n; ++e) hup[e] = mix(col[e] ^ 0x5bd1e995u), hdown[e] = mix(col[e] + 0x9e3779b9u);
+        for (int e = 0; e < n; ++e) {
+            uint64_t above = 0, below = 0;
+            for (Set s = up[e] & ~bit(e); s; s &= s - 1) above += hdown[std::countr_zero(s)];
+            for (Set s = down[e] & ~bit(e); s; s &= s - 1) below += hup[std::countr_zero(s)];
+            next[e] = mix(col[e] + mix(above) * 3 + below);
+        }
+        const int more = distinct(next);
+        if (more <= colours) break;
+        std::memcpy(col, next, sizeof(uint64_t) * n);
+        colours = more;
+    }
+    return colours;
+}
+
 // Extends one parent; reused for every parent a thread takes.
 struct Extender {
     int n = 0;  // parent size
@@ -93,6 +132,8 @@ struct Extender {
     int ngens = 0;
     std::vector<Set> orbit;  // an orbit of up-sets being walked
     std::vector<size_t> slots;
+    // Counting: the up-sets whose new atom is canonical, with its invariant.
+    std::vector<std::pair<uint64_t, Set>> candidates;
     std::vector<Set> visited;  // open addressing, 0 free (U is never empty)
 
     void setparent(int size, const uint32_t* rows) {
@@ -124,33 +165,15 @@ struct Extender {
         made = 0;
     }
 
-    // The parent's automorphism group, as far as counting needs it. Colour
-    // refinement: start from (|down|, |up|) and give each element a hash of
-    // its colour and the multisets of the colours above and below it, until
-    // the number of colours stops growing. Automorphisms keep every colour
-    // (a hash collision only merges colours, which keeps that true). When
-    // all colours differ only the identity is left; when the elements of
-    // each colour shared by several are twins (the same elements above and
-    // below them), every permutation within those cells is an automorphism
-    // and there are no others.
+    // The parent's automorphism group, as far as counting needs it.
+    // Automorphisms keep the refined colours: when all differ only the
+    // identity is left; when the elements of each colour shared by several
+    // are twins (the same elements above and below them), every permutation
+    // within those cells is an automorphism and there are no others;
+    // otherwise nauty gives generators.
     void findsymmetry() {
-        uint64_t col[maxenumerate], next[maxenumerate], sorted[maxenumerate], hup[maxenumerate], hdown[maxenumerate];
-        for (int e = 0; e < n; ++e)
-            col[e] = mix((static_cast<uint64_t>(std::popcount(down[e])) << 32) | static_cast<uint64_t>(upsize[e]));
-        int colours = distinct(col, sorted);
-        while (colours < n) {
-            for (int e = 0; e < n; ++e) hup[e] = mix(col[e] ^ 0x5bd1e995u), hdown[e] = mix(col[e] + 0x9e3779b9u);
-            for (int e = 0; e < n; ++e) {
-                uint64_t above = 0, below = 0;
-                for (Set s = up[e] & ~bit(e); s; s &= s - 1) above += hdown[std::countr_zero(s)];
-                for (Set s = down[e] & ~bit(e); s; s &= s - 1) below += hup[std::countr_zero(s)];
-                next[e] = mix(col[e] + mix(above) * 3 + below);
-            }
-            const int more = distinct(next, sorted);
-            if (more <= colours) break;
-            std::memcpy(col, next, sizeof(uint64_t) * n);
-            colours = more;
-        }
+        uint64_t col[maxenumerate];
+        const int colours = refinecolours(n, up, down, col);
         ntwincells = 0;
         if (colours == n) {
             sym = Sym::trivial;
@@ -177,16 +200,6 @@ struct Extender {
             }
             twincells[ntwincells++] = cell;
         }
-    }
-    int distinct(const uint64_t* c, uint64_t* sorted) const {
-        std::memcpy(sorted, c, sizeof(uint64_t) * n);
-        std::sort(sorted, sorted + n);
-        return static_cast<int>(std::unique(sorted, sorted + n) - sorted);
-    }
-    static uint64_t mix(uint64_t z) {
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
     }
 
     // Whether U is the least up-set of its orbit under the generated group
@@ -248,37 +261,35 @@ struct Extender {
     // over them), M the meets of pairs of U (they must join U), B the
     // elements below one left out (they cannot). The highest open element
     // is decided next, left out before taken, so the up-sets come in
-    // increasing order as binary numbers.
-    void search(Set open, Set U, Set M, Set B, int usize, int upsum) {
+    // increasing order as binary numbers. mins: the minimal elements of U,
+    // the new atom's upper covers.
+    void search(Set open, Set U, Set M, Set B, Set mins, int usize, int upsum) {
         // An element that must join U but is below one left out: no up-set.
         if (M & B & ~Set{1}) return;
         open &= ~B;
         if (usize + std::popcount(open) < minup) return;
         if (!open) {
             if (store)
-                leaf(U, upsum);
+                leaf(U, mins, upsum);
             else
-                countleaf(U, upsum);
+                countleaf(U, mins, upsum);
             return;
         }
         const int e = highest(open);
         open &= ~bit(e);
-        if (!has(M, e)) search(open, U, M, B | down[e], usize, upsum);
-        for (Set s = U; s; s &= s - 1) M |= bit(highest(down[e] & down[std::countr_zero(s)]));
-        search(open, U | bit(e), M | bit(e), B, usize + 1, upsum + upsize[e]);
+        if (!has(M, e)) search(open, U, M, B | down[e], mins, usize, upsum);
+        // e lies below its meets with the members above it; the others meet
+        // it further down, and those meets must join U.
+        for (Set s = U & ~up[e]; s; s &= s - 1) M |= bit(highest(down[e] & down[std::countr_zero(s)]));
+        search(open, U | bit(e), M, B, (mins & ~up[e]) | bit(e), usize + 1, upsum + upsize[e]);
     }
 
     // The invariant of the new atom below U and whether it is kept by it:
     // 1 when it is greater than that of every parent atom outside U, 0 when
     // it equals the greatest of those, -1 when it is less.
-    int compare(Set U, int upsum, uint64_t& inv) const {
-        int covers = 0;
-        for (Set s = U; s; s &= s - 1) {
-            const int b = std::countr_zero(s);
-            if ((down[b] & U) == bit(b)) ++covers;
-        }
+    int compare(Set U, Set mins, int upsum, uint64_t& inv) const {
         const int usize = std::popcount(U);
-        inv = atomkey(usize + 1, usize + 1 + upsum, covers);
+        inv = atomkey(usize + 1, usize + 1 + upsum, std::popcount(mins));
         for (int i = 0; i < natoms; ++i) {
             if (has(U, atoms[i])) continue;
             return atominv[i] > inv ? -1 : atominv[i] == inv ? 0 : 1;
@@ -289,6 +300,10 @@ struct Extender {
     // The child's canonical labelling in canon: 0, the new atom x as 1,
     // parent element e as e + 1.
     void canonisechild(Set U) {
+        buildchild(U);
+        canonise(n + 1, cup, cdown, canon);
+    }
+    void buildchild(Set U) {
         const int cn = n + 1;
         cup[0] = bit(cn) - 1;
         cdown[0] = 1;
@@ -298,7 +313,6 @@ struct Extender {
             cup[e + 1] = up[e] << 1;
             cdown[e + 1] = ((down[e] & ~Set{1}) << 1) | 1 | (has(U, e) ? bit(1) : 0);
         }
-        canonise(cn, cup, cdown, canon);
     }
 
     // After canonisechild, when the new atom's invariant inv ties with a
@@ -314,28 +328,76 @@ struct Extender {
         return canon.orbits[bestatom] == canon.orbits[1];
     }
 
-    // Counting: the child is counted when its new atom is canonical and U is
-    // the least of its orbit under the parent's automorphisms (for a group
-    // other than twin cells the children's canonical rows are kept and the
-    // distinct ones counted at the end).
-    void countleaf(Set U, int upsum) {
+    // Counting: the child is a candidate when its new atom is canonical for
+    // counting. That canonical atom is, among the atoms with the greatest
+    // pair (invariant, refined colour in the child), the one with the least
+    // canonical position: the refined colours are only computed on a tie of
+    // invariants, and nauty only runs when the colours tie too.
+    void countleaf(Set U, Set mins, int upsum) {
         uint64_t inv;
-        const int c = compare(U, upsum, inv);
+        const int c = compare(U, mins, upsum, inv);
         if (c < 0) return;
         if (c == 0) {
-            canonisechild(U);
-            if (!canonicalbytie(U, inv)) return;
+            buildchild(U);
+            uint64_t col[maxenumerate];
+            refinecolours(n + 1, cup, cdown, col);
+            uint64_t most = 0;
+            for (int i = 0; i < natoms; ++i) {
+                if (has(U, atoms[i])) continue;
+                if (atominv[i] != inv) break;
+                most = std::max(most, col[atoms[i] + 1]);
+            }
+            if (most > col[1]) return;
+            if (most == col[1]) {
+                canonise(n + 1, cup, cdown, canon);
+                int best = canon.pos[1], bestatom = 1;
+                for (int i = 0; i < natoms; ++i) {
+                    if (has(U, atoms[i])) continue;
+                    if (atominv[i] != inv) break;
+                    if (col[atoms[i] + 1] == most && canon.pos[atoms[i] + 1] < best)
+                        best = canon.pos[atoms[i] + 1], bestatom = atoms[i] + 1;
+                }
+                if (canon.orbits[bestatom] != canon.orbits[1]) return;
+            }
         }
-        if (sym == Sym::twins && !leastintwinorbit(U)) return;
-        if (sym == Sym::generated && !leastingeneratedorbit(U)) return;
-        ++made;
+        candidates.push_back({inv, U});
+    }
+
+    // Counting: of the candidates, one per orbit of the parent's
+    // automorphisms on up-sets. Isomorphic candidates have new atoms of one
+    // invariant, so only candidates that share their invariant with another
+    // need the automorphisms.
+    void countcandidates() {
+        const size_t k = candidates.size();
+        if (k < 2) {
+            made = k;
+            return;
+        }
+        std::sort(candidates.begin(), candidates.end());
+        bool symknown = false;
+        for (size_t i = 0; i < k;) {
+            size_t j = i + 1;
+            while (j < k && candidates[j].first == candidates[i].first) ++j;
+            if (j - i == 1) {
+                ++made;
+            } else {
+                if (!symknown) findsymmetry(), symknown = true;
+                for (size_t t = i; t < j; ++t) {
+                    const Set U = candidates[t].second;
+                    if (sym == Sym::twins && !leastintwinorbit(U)) continue;
+                    if (sym == Sym::generated && !leastingeneratedorbit(U)) continue;
+                    ++made;
+                }
+            }
+            i = j;
+        }
     }
 
     // Storing: every child whose new atom is canonical, in its canonical
     // copy.
-    void leaf(Set U, int upsum) {
+    void leaf(Set U, Set mins, int upsum) {
         uint64_t inv;
-        const int c = compare(U, upsum, inv);
+        const int c = compare(U, mins, upsum, inv);
         if (c < 0) return;
         canonisechild(U);
         if (c == 0 && !canonicalbytie(U, inv)) return;
@@ -346,12 +408,14 @@ struct Extender {
     // number in made. Counting only (keep false), kids is left empty.
     void extend(bool keep) {
         store = keep;
-        if (!store) findsymmetry();
+        candidates.clear();
         const int top = n - 1;
-        search(bit(top) - 2, bit(top), bit(top), 0, 1, upsize[top]);
+        search(bit(top) - 2, bit(top), 0, 0, bit(top), 1, upsize[top]);
         if (store) {
             dedup();
             made = kids.size() / (n + 1);
+        } else {
+            countcandidates();
         }
     }
 
