@@ -77,8 +77,10 @@ inline uint64_t mix(uint64_t z) {
 // number of colours stops growing; col gets the colours, the result is
 // their number. The colours are a function of the order and the element up
 // to isomorphism: an isomorphism keeps them (a hash collision only merges
-// two colours, which keeps that true).
-int refinecolours(int n, const Set* up, const Set* down, uint64_t* col) {
+// two colours, which keeps that true). With marked, that element starts
+// with a colour of its own: the colours are then kept by the isomorphisms
+// that send it to the marked element of the other order.
+int refinecolours(int n, const Set* up, const Set* down, uint64_t* col, int marked = -1) {
     uint64_t next[maxenumerate], sorted[maxenumerate], hup[maxenumerate], hdown[maxenumerate];
     auto distinct = [&](const uint64_t* c) {
         std::memcpy(sorted, c, sizeof(uint64_t) * n);
@@ -87,6 +89,7 @@ int refinecolours(int n, const Set* up, const Set* down, uint64_t* col) {
     };
     for (int e = 0; e < n; ++e)
         col[e] = mix((static_cast<uint64_t>(std::popcount(down[e])) << 32) | static_cast<uint64_t>(std::popcount(up[e])));
+    if (marked >= 0) col[marked] = mix(col[marked] + 0x2545f4914f6cdd1dULL);
     int colours = distinct(col);
     while (colours < n) {
         for (int e = 0; e < n; ++e) hup[e] = mix(col[e] ^ 0x5bd1e995u), hdown[e] = mix(col[e] + 0x9e3779b9u);
@@ -332,7 +335,10 @@ struct Extender {
     // counting. That canonical atom is, among the atoms with the greatest
     // pair (invariant, refined colour in the child), the one with the least
     // canonical position: the refined colours are only computed on a tie of
-    // invariants, and nauty only runs when the colours tie too.
+    // invariants, and nauty only runs when the colours tie too and the
+    // atoms of the tie are not all shown to be in the new atom's orbit
+    // (then the new atom is in the canonical atom's orbit, whichever that
+    // is).
     void countleaf(Set U, Set mins, int upsum) {
         uint64_t inv;
         const int c = compare(U, mins, upsum, inv);
@@ -348,7 +354,7 @@ struct Extender {
                 most = std::max(most, col[atoms[i] + 1]);
             }
             if (most > col[1]) return;
-            if (most == col[1]) {
+            if (most == col[1] && !allinorbitofnew(U, inv, col)) {
                 canonise(n + 1, cup, cdown, canon);
                 int best = canon.pos[1], bestatom = 1;
                 for (int i = 0; i < natoms; ++i) {
@@ -362,6 +368,48 @@ struct Extender {
         }
         candidates.push_back({inv, U});
     }
+
+    // After buildchild: whether every parent atom outside U with the new
+    // atom's invariant and colour is shown to be the image of the new atom
+    // x under an automorphism of the child. A twin of x is (the same
+    // elements above it); otherwise x and the atom a are marked in turn and
+    // the colours refined: when both give every element its own colour and
+    // the same colours, the map that matches them is checked to be an
+    // automorphism. False when that does not settle it.
+    bool allinorbitofnew(Set U, uint64_t inv, const uint64_t* col) {
+        const int cn = n + 1;
+        bool xrefined = false;
+        for (int i = 0; i < natoms; ++i) {
+            const int a = atoms[i];
+            if (has(U, a)) continue;
+            if (atominv[i] != inv) break;
+            if (col[a + 1] != col[1] || (up[a] & ~bit(a)) == U) continue;
+            if (!xrefined) {
+                if (refinecolours(cn, cup, cdown, xcol, 1) < cn) return false;
+                for (int e = 0; e < cn; ++e) xorder[e] = {xcol[e], e};
+                std::sort(xorder, xorder + cn);
+                xrefined = true;
+            }
+            uint64_t acol[maxenumerate];
+            if (refinecolours(cn, cup, cdown, acol, a + 1) < cn) return false;
+            std::pair<uint64_t, int> aorder[maxenumerate];
+            for (int e = 0; e < cn; ++e) aorder[e] = {acol[e], e};
+            std::sort(aorder, aorder + cn);
+            int to[maxenumerate];
+            for (int k = 0; k < cn; ++k) {
+                if (xorder[k].first != aorder[k].first) return false;
+                to[xorder[k].second] = aorder[k].second;
+            }
+            for (int e = 0; e < cn; ++e) {
+                Set image = 0;
+                for (Set s = cup[e]; s; s &= s - 1) image |= bit(to[std::countr_zero(s)]);
+                if (image != cup[to[e]]) return false;
+            }
+        }
+        return true;
+    }
+    uint64_t xcol[maxenumerate];
+    std::pair<uint64_t, int> xorder[maxenumerate];
 
     // Counting: of the candidates, one per orbit of the parent's
     // automorphisms on up-sets. Isomorphic candidates have new atoms of one
