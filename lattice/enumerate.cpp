@@ -29,15 +29,43 @@
 // the catalogue member P isomorphic to the rest and U the image of the up-set
 // of m(L); that child is isomorphic to L by a map that sends x to m(L).
 //
+// The last size, when it is only counted. The argument above holds for any
+// choice of canonical atom that is a function of the lattice up to
+// isomorphism (the stored sizes use the rule above, which fixes their order;
+// the counted one may use another). For counting, m'(L) is, among the atoms
+// with the greatest pair (invariant, refined colour), the one with the least
+// canonical position; refined colours (colour refinement of the order,
+// hashed) are isomorphism invariants too. So the new atom is accepted at
+// once when its invariant is greater than every other atom's, rejected when
+// one is greater, and on a tie compared by refined colours; only when the
+// colours tie as well must x lie in the orbit of m'(child), and that holds
+// without nauty when every atom of the tie is a twin of x or is mapped to
+// it by an automorphism found by refining with both marked (and checked
+// element by element). Isomorphic accepted children of one parent come from
+// up-sets U, U' with g(U) = U' for an automorphism g of P (the restriction
+// above), and conversely; so the count is the number of orbits of Aut(P)
+// on the accepted up-sets, which is the number of accepted U that are the
+// least (as binary numbers) of their orbits. Aut(P) is needed only when two
+// accepted U give new atoms of one invariant (isomorphic children have equal
+// ones). Colour refinement of P tells it apart: all colours distinct, only
+// the identity; every shared colour a cell of twins (the same elements above
+// and below), all permutations within those cells, and U is least when its
+// members of each cell are the cell's lowest; otherwise nauty's generators,
+// and U's orbit is walked. No child of the last size gets a canonical form.
+//
 // The work per candidate: the up-sets U are found by a depth-first search
 // over the elements of the parent from the top down (its canonical copy is a
 // linear extension, so every element above e is decided before e); e must
 // join U when it is the meet of two elements already in U, and may join it
-// only when everything above e is in U. The invariant of the new atom comes
-// from sums over U kept along the way and is compared with those of the
-// parent's atoms outside U (which the new atom does not change) before any
-// child is built; nauty runs only on children that survive that test, and
-// its canonical labelling is also the stored form of the child.
+// only when nothing above e was left out, so the search jumps over the
+// elements below one left out. A branch ends as soon as a forced element is
+// such an element, or when too few elements are left for the new atom's
+// up-set to be as large as that of the parent's first atom. The invariant of
+// the new atom comes from sums over U kept along the way and is compared
+// with those of the parent's atoms outside U (which the new atom does not
+// change) before any child is built; on the stored sizes nauty runs only on
+// children that survive that test, and its canonical labelling is also the
+// stored form of the child.
 #include "lattice/enumerate.h"
 
 #include <algorithm>
