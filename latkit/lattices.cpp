@@ -253,8 +253,8 @@ void run(LatticesOptions o) {
     const int threads = o.hasthreads ? o.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     if (!files && o.n > 13)
         std::fprintf(stderr,
-                     "latkit: counting the lattices of %d elements takes long (14: a minute or two; 15: ten minutes "
-                     "or more, and 1 GB of memory for the lattices of 14)\n",
+                     "latkit: counting the lattices of %d elements takes a while (14: about ten processor-seconds; "
+                     "15: about a hundred, and 2 GB of memory for the lattices of 14)\n",
                      o.n);
 
     ProgressLine progress;

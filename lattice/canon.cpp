@@ -55,7 +55,13 @@ int keypartition(int n, const Set* up, const Set* down, int* lab, int* ptn) {
     for (int e = 0; e < n; ++e)
         keyed[e] = (static_cast<uint32_t>(std::popcount(down[e])) << 14) |
                    (static_cast<uint32_t>(std::popcount(up[e])) << 7) | static_cast<uint32_t>(e);
-    std::sort(keyed, keyed + n);
+    // Insertion sort: a few dozen keys at most, and all distinct.
+    for (int i = 1; i < n; ++i) {
+        const uint32_t k = keyed[i];
+        int j = i;
+        for (; j > 0 && keyed[j - 1] > k; --j) keyed[j] = keyed[j - 1];
+        keyed[j] = k;
+    }
     int cells = 0;
     for (int i = 0; i < n; ++i) {
         lab[i] = static_cast<int>(keyed[i] & 127);
@@ -130,7 +136,7 @@ void canonise(int n, const Set* up, const Set* down, Canon& c) {
             c.pos[lab[i]] = i;
             c.orbits[i] = orbits[i];
         }
-        c.groupsize = stats.grpsize1 * std::pow(10.0, stats.grpsize2);
+        c.groupsize = stats.grpsize2 == 0 ? stats.grpsize1 : stats.grpsize1 * std::pow(10.0, stats.grpsize2);
     }
     // The canonical copy: position i lies below the comparable positions after it.
     for (int i = 0; i < n; ++i) {
