@@ -9,8 +9,13 @@
 #   bash bench/latkitbench.sh            # 13, 14 and 15 elements (about half an hour:
 #                                        # genposetg 13 alone takes a quarter of it)
 #   bash bench/latkitbench.sh --quick    # 13 and 14 elements (about two minutes)
-#   bash bench/latkitbench.sh --full     # also 16 elements (no yardstick: genposetg
-#                                        # on 14 points runs for days)
+#   bash bench/latkitbench.sh --full     # also 16 elements, when latkit counts that
+#                                        # far (no yardstick: genposetg on 14 points
+#                                        # runs for days)
+#
+# latkit lattices counts up to 15 elements today (16 would hold the 152
+# million lattices of 15 in memory, some 9 GB, twice while they are put
+# together); with --full the row for 16 then says it was not run.
 #
 # It builds latkit in Release in its own folder (build-latkitbench beside
 # the sources, or $LATKITBENCH_BUILD), installs Debian's nauty package when
@@ -74,6 +79,10 @@ for n in "${sizes[@]}"; do
         read -r g _ < <(timed "$genposetg" $((n - 2)) q)
     fi
     read -r t1 c1 < <(timed "$latkit" lattices "$n" --min "$n" --format count --threads 1)
+    if [ "$c1" = failed ] && [ "$n" -ge 16 ]; then
+        printf '%3s %11s  not run: latkit lattices %s refused (its message above)\n' "$n" - "$n"
+        continue
+    fi
     t2="-"
     c2=$c1
     rate2="-"
