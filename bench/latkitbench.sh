@@ -1,23 +1,40 @@
 #!/usr/bin/env bash
 # latkitbench: times the enumeration of all lattices, `latkit lattices N
-# --format count`, for N = 10 and 12 (and 13 with --full), on both threads
-# and on one, and checks the counts against the known numbers.
+# --min N --format count`, and in the same run nauty's poset generator on
+# N - 2 points (`nauty-genposetg N-2 q`: every poset on N - 2 points, the
+# lattices of N elements among them once a least and a greatest element are
+# added) as a yardstick, both on one thread; it checks the counts against
+# the known numbers.
 #
-#   bash bench/latkitbench.sh            # 10 and 12 elements, a few seconds
-#   bash bench/latkitbench.sh --full     # also 13 elements
+#   bash bench/latkitbench.sh            # 13, 14 and 15 elements (about half an hour:
+#                                        # genposetg 13 alone takes a quarter of it)
+#   bash bench/latkitbench.sh --quick    # 13 and 14 elements (about two minutes)
+#   bash bench/latkitbench.sh --full     # also 16 elements, when latkit counts that
+#                                        # far (no yardstick: genposetg on 14 points
+#                                        # runs for days)
+#
+# latkit lattices counts up to 15 elements today (16 would hold the 152
+# million lattices of 15 in memory, some 9 GB, twice while they are put
+# together); with --full the row for 16 then says it was not run.
 #
 # It builds latkit in Release in its own folder (build-latkitbench beside
-# the sources, or $LATKITBENCH_BUILD) and prints a table of wall-clock
-# seconds: the best of three runs for 10 and 12, one run for 13.
+# the sources, or $LATKITBENCH_BUILD), installs Debian's nauty package when
+# nauty-genposetg is missing, and prints per size: the lattices, latkit's
+# seconds on one thread and its lattices per second, genposetg's seconds,
+# and how many times faster latkit is; for 15 and more also latkit's seconds
+# on two threads and the lattices per second per core then. One run each:
+# the machine is shared, so the ratio of the two programs timed side by
+# side is the figure to trust, not the seconds.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${LATKITBENCH_BUILD:-$root/build-latkitbench}
-full=0
+sizes=(13 14 15)
 for a in "$@"; do
     case $a in
-        --full) full=1 ;;
-        *) echo "usage: bash bench/latkitbench.sh [--full]" >&2; exit 1 ;;
+        --quick) sizes=(13 14) ;;
+        --full) sizes=(13 14 15 16) ;;
+        *) echo "usage: bash bench/latkitbench.sh [--quick | --full]" >&2; exit 1 ;;
     esac
 done
 
@@ -31,34 +48,55 @@ if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DLT_TESTS=OFF &&
 fi
 latkit=$build/latkit/latkit
 
-declare -A known=([10]=5994 [12]=262776 [13]=2018305)
-sizes=(10 12)
-[ $full = 1 ] && sizes+=(13)
+genposetg=$(command -v nauty-genposetg || command -v genposetg || true)
+if [ -z "$genposetg" ]; then
+    echo "latkitbench: installing Debian's nauty package for nauty-genposetg" >&2
+    if [ "$(id -u)" = 0 ]; then apt-get install -y nauty >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
+    else sudo apt-get install -y nauty >"$log" 2>&1 || { cat "$log" >&2; exit 1; }; fi
+    genposetg=$(command -v nauty-genposetg || command -v genposetg)
+fi
 
-# The fastest of $1 runs of latkit with the rest as arguments: its seconds,
-# a blank, and the number on the last line it printed.
-best() {
-    local runs=$1 t0 t1 last best=""
-    shift
-    for ((r = 0; r < runs; r++)); do
-        t0=$(date +%s.%N)
-        last=$("$latkit" "$@" | tail -n 1)
-        t1=$(date +%s.%N)
-        best=$(awk -v a="$t0" -v b="$t1" -v m="$best" 'BEGIN { s = b - a; if (m != "" && m + 0 < s) s = m; print s }')
-    done
-    printf '%.2f %s\n' "$best" "${last#* }"
+declare -A known=([13]=2018305 [14]=16873364 [15]=152233518 [16]=1471613387)
+
+# Runs the command given; prints its wall-clock seconds, a blank, and the
+# number at the end of the last line it wrote to standard output.
+timed() {
+    local t0 t1 last
+    t0=$(date +%s.%N)
+    last=$("$@" 2>"$log" | tail -n 1) || { cat "$log" >&2; last="failed"; }
+    t1=$(date +%s.%N)
+    awk -v a="$t0" -v b="$t1" -v l="${last##* }" 'BEGIN { printf "%.2f %s\n", b - a, l }'
 }
 
-echo "latkitbench: latkit lattices N --format count, wall-clock seconds ($(nproc) cores)"
-printf '%4s %12s %12s %12s  %s\n' N lattices "2 threads" "1 thread" check
+echo "latkitbench: latkit lattices N --min N --format count against nauty-genposetg N-2 q ($(nproc) cores)"
+printf '%3s %11s %10s %12s %12s %8s %10s %14s  %s\n' N lattices "latkit 1t" "lattices/s" "genposetg" ratio \
+    "latkit 2t" "lattices/s/core" check
 status=0
 for n in "${sizes[@]}"; do
-    runs=3
-    [ "$n" -ge 13 ] && runs=1
-    read -r t2 c2 < <(best $runs lattices "$n" --format count --threads 2)
-    read -r t1 c1 < <(best $runs lattices "$n" --format count --threads 1)
+    g="-"
+    ratio="-"
+    if [ "$n" -le 15 ]; then
+        read -r g _ < <(timed "$genposetg" $((n - 2)) q)
+    fi
+    read -r t1 c1 < <(timed "$latkit" lattices "$n" --min "$n" --format count --threads 1)
+    if [ "$c1" = failed ] && [ "$n" -ge 16 ]; then
+        printf '%3s %11s  not run: latkit lattices %s refused (its message above)\n' "$n" - "$n"
+        continue
+    fi
+    t2="-"
+    c2=$c1
+    rate2="-"
+    if [ "$n" -ge 15 ]; then
+        read -r t2 c2 < <(timed "$latkit" lattices "$n" --min "$n" --format count --threads 2)
+        rate2=$(awk -v c="${known[$n]}" -v t="$t2" 'BEGIN { printf "%.0f", c / t / 2 }')
+    fi
+    rate1=$(awk -v c="${known[$n]}" -v t="$t1" 'BEGIN { printf "%.0f", c / t }')
+    [ "$g" != "-" ] && ratio=$(awk -v a="$g" -v b="$t1" 'BEGIN { printf "%.2f", a / b }')
     check=ok
-    if [ "$c2" != "${known[$n]}" ] || [ "$c1" != "${known[$n]}" ]; then check="WRONG (known ${known[$n]})"; status=1; fi
-    printf '%4s %12s %12s %12s  %s\n' "$n" "$c2" "$t2" "$t1" "$check"
+    if [ "$c1" != "${known[$n]}" ] || [ "$c2" != "${known[$n]}" ]; then
+        check="WRONG (known ${known[$n]})"
+        status=1
+    fi
+    printf '%3s %11s %10s %12s %12s %8s %10s %14s  %s\n' "$n" "$c1" "$t1" "$rate1" "$g" "$ratio" "$t2" "$rate2" "$check"
 done
 exit $status

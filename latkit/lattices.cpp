@@ -258,8 +258,9 @@ void run(LatticesOptions o) {
     const int threads = o.threads;
     if (!files && o.n > 13)
         std::fprintf(stderr,
-                     "latkit: counting the lattices of %d elements takes long (14: a minute or two; 15: ten minutes "
-                     "or more, and 1 GB of memory for the lattices of 14; 16: hours and 9 GB)\n",
+                     "latkit: counting the lattices of %d elements takes a while (14: about ten processor-seconds; "
+                     "15: about a hundred, and 2 GB of memory for the lattices of 14; 16: about half an hour of "
+                     "processor time and some 19 GB)\n",
                      o.n);
 
     ProgressLine progress;

@@ -49,7 +49,58 @@ void checknauty() {
     }
 }
 
+// The ordered partition of canonise: the elements sorted by (|down|, |up|),
+// ties in element order; the number of cells.
+int keypartition(int n, const Set* up, const Set* down, int* lab, int* ptn) {
+    uint32_t keyed[maxsize];
+    for (int e = 0; e < n; ++e)
+        keyed[e] = (static_cast<uint32_t>(std::popcount(down[e])) << 14) |
+                   (static_cast<uint32_t>(std::popcount(up[e])) << 7) | static_cast<uint32_t>(e);
+    // Insertion sort: a few dozen keys at most, and all distinct.
+    for (int i = 1; i < n; ++i) {
+        const uint32_t k = keyed[i];
+        int j = i;
+        for (; j > 0 && keyed[j - 1] > k; --j) keyed[j] = keyed[j - 1];
+        keyed[j] = k;
+    }
+    int cells = 0;
+    for (int i = 0; i < n; ++i) {
+        lab[i] = static_cast<int>(keyed[i] & 127);
+        const bool last = i == n - 1 || (keyed[i] >> 7) != (keyed[i + 1] >> 7);
+        ptn[i] = last ? 0 : 1;
+        cells += last;
+    }
+    return cells;
+}
+
+// Where automorphismgroup's callback puts the generators.
+thread_local std::vector<uint8_t>* generators = nullptr;
+void keepgenerator(int, int* perm, int*, int, int, int n) {
+    for (int e = 0; e < n; ++e) generators->push_back(static_cast<uint8_t>(perm[e]));
+}
+
 }  // namespace
+
+double automorphismgroup(int n, const Set* up, const Set* down, std::vector<uint8_t>& gens) {
+    if (n < 1 || n > maxsize)
+        throw platform::AbnormalEnd(platform::badinput, "automorphism groups are for orders of 1 to " + std::to_string(maxsize) + " elements, not " + std::to_string(n));
+    gens.clear();
+    int lab[MAXN], ptn[MAXN], orbits[MAXN];
+    if (keypartition(n, up, down, lab, ptn) == n) return 1;
+    setword g[MAXN];
+    for (int e = 0; e < n; ++e) g[e] = nautyset((up[e] | down[e]) & ~bit(e));
+    checknauty();
+    DEFAULTOPTIONS_GRAPH(options);
+    options.getcanon = FALSE;
+    options.defaultptn = FALSE;
+    options.digraph = FALSE;
+    options.userautomproc = keepgenerator;
+    statsblk stats;
+    generators = &gens;
+    densenauty(g, lab, ptn, orbits, &options, &stats, 1, n, nullptr);
+    generators = nullptr;
+    return stats.grpsize1 * std::pow(10.0, stats.grpsize2);
+}
 
 void downrows(int n, const Set* up, Set* down) {
     for (int a = 0; a < n; ++a) down[a] = 0;
@@ -61,20 +112,9 @@ void canonise(int n, const Set* up, const Set* down, Canon& c) {
     if (n < 1 || n > maxsize) throw platform::AbnormalEnd(platform::badinput, "canonical forms are for orders of 1 to " + std::to_string(maxsize) + " elements, not " + std::to_string(n));
     c.n = n;
     // The cells: elements sorted by (|down|, |up|); ties keep element order.
-    uint32_t keyed[maxsize];
-    for (int e = 0; e < n; ++e)
-        keyed[e] = (static_cast<uint32_t>(std::popcount(down[e])) << 14) |
-                   (static_cast<uint32_t>(std::popcount(up[e])) << 7) | static_cast<uint32_t>(e);
-    std::sort(keyed, keyed + n);
     int lab[MAXN], ptn[MAXN], orbits[MAXN];
     setword g[MAXN], canong[MAXN];
-    int cells = 0;
-    for (int i = 0; i < n; ++i) {
-        lab[i] = static_cast<int>(keyed[i] & 127);
-        const bool last = i == n - 1 || (keyed[i] >> 7) != (keyed[i + 1] >> 7);
-        ptn[i] = last ? 0 : 1;
-        cells += last;
-    }
+    const int cells = keypartition(n, up, down, lab, ptn);
     for (int e = 0; e < n; ++e) g[e] = nautyset((up[e] | down[e]) & ~bit(e));
     if (cells == n) {
         // Every cell a single element: the partition is the labelling, and
@@ -98,7 +138,7 @@ void canonise(int n, const Set* up, const Set* down, Canon& c) {
             c.pos[lab[i]] = i;
             c.orbits[i] = orbits[i];
         }
-        c.groupsize = stats.grpsize1 * std::pow(10.0, stats.grpsize2);
+        c.groupsize = stats.grpsize2 == 0 ? stats.grpsize1 : stats.grpsize1 * std::pow(10.0, stats.grpsize2);
     }
     // The canonical copy: position i lies below the comparable positions after it.
     for (int i = 0; i < n; ++i) {

@@ -36,6 +36,11 @@ struct Canon {
 // at once (nauty here keeps its work space in thread-local storage).
 void canonise(int n, const Set* up, const Set* down, Canon& c);
 
+// The automorphism group of the order given by its up-rows and down-rows:
+// its order, and generators in gens, gens[k * n + e] the image of e under
+// the k-th (gens is cleared first). Safe to call from several threads.
+double automorphismgroup(int n, const Set* up, const Set* down, std::vector<uint8_t>& gens);
+
 // The same lattice renumbered in the canonical order, with standard names
 // (0, a, b, ..., 1); the name is kept.
 Lattice canonicalcopy(const Lattice& l);

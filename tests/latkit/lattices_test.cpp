@@ -115,7 +115,7 @@ TEST(LatticesCommand, LongTableIsNumberedOnAcrossItsPieces) {
 TEST(LatticesCommand, BadArgumentsExitOneWithOneLine) {
     const std::vector<std::vector<std::string>> cases = {
         {"0"},
-        {"16"},
+        {"17"},
         {"14", "--format", "posets"},
         {"5", "--format", "xml"},
         {"5", "--min", "6"},

@@ -93,4 +93,36 @@ TEST(Canon, OrbitsOfTheAutomorphismGroup) {
     EXPECT_EQ(orbitsof("B3"), (std::vector<int>{0, 1, 1, 1, 4, 4, 4, 7}));
 }
 
+// The group's order, and every generator an automorphism: a permutation that
+// keeps the order both ways. The samples cover the trivial group, twins (M3,
+// M4, 2x2+1), a group that moves elements that are not twins (B3: the atoms
+// with the coatoms) and a relabelled copy.
+TEST(Canon, AutomorphismGroupOrderAndGenerators) {
+    std::mt19937 rng(7);
+    const std::vector<std::pair<std::string, double>> orders = {
+        {"C1", 1}, {"C5", 1}, {"M3", 6}, {"N5", 1}, {"2x2+1", 2}, {"1+2x2", 2}, {"B3", 6}, {"M4", 24}, {"S1", 1}};
+    for (const auto& l0 : samples()) {
+        for (const bool shuffle : {false, true}) {
+            const lat::Lattice l = shuffle ? shuffled(l0, rng) : l0;
+            SCOPED_TRACE(l0.name + (shuffle ? " relabelled" : ""));
+            std::vector<lat::Set> down(l.n);
+            lat::downrows(l.n, l.up.data(), down.data());
+            std::vector<uint8_t> gens = {99};
+            const double order = lat::automorphismgroup(l.n, l.up.data(), down.data(), gens);
+            for (const auto& [name, known] : orders) {
+                if (name == l0.name) {
+                    EXPECT_EQ(order, known);
+                }
+            }
+            ASSERT_EQ(gens.size() % l.n, 0u);
+            if (order == 1) {
+                EXPECT_TRUE(gens.empty());
+            }
+            for (size_t k = 0; k < gens.size(); k += l.n)
+                for (int a = 0; a < l.n; ++a)
+                    for (int b = 0; b < l.n; ++b) EXPECT_EQ(l.leq(a, b), l.leq(gens[k + a], gens[k + b]));
+        }
+    }
+}
+
 }  // namespace

@@ -23,6 +23,30 @@ TEST(Enumerate, CountsAgreeWithTheKnownNumbers) {
     EXPECT_EQ(countlattices(9, 1), known);
 }
 
+// The last size is only counted, by its own test of the new atom and the
+// parent's automorphisms: each size once as the last, on one and on three
+// threads.
+TEST(Enumerate, CountOfTheLastSizeIsTheKnownNumber) {
+    const std::vector<uint64_t> known = {1, 1, 1, 2, 5, 15, 53, 222, 1078, 5994, 37622};
+    for (int n = 1; n <= 11; ++n)
+        for (const int threads : {1, 3}) {
+            SCOPED_TRACE("n = " + std::to_string(n) + ", threads = " + std::to_string(threads));
+            const auto counts = countlattices(n, threads);
+            ASSERT_EQ(counts.size(), static_cast<size_t>(n));
+            EXPECT_EQ(counts.back(), known[n - 1]);
+            // The same piece by piece, in two batches, as a distributed or
+            // resumed run counts it.
+            if (n < 3) continue;
+            lat::LastLevel last(n, threads);
+            std::vector<uint64_t> even, odd;
+            for (uint64_t k = 0; k < last.pieces(); ++k) (k % 2 ? odd : even).push_back(k);
+            uint64_t sum = 0;
+            for (const auto* batch : {&odd, &even})
+                for (uint64_t c : last.count(*batch)) sum += c;
+            EXPECT_EQ(sum, known[n - 1]);
+        }
+}
+
 TEST(Enumerate, MembersAreLatticesInCanonicalFormAndPairwiseNonIsomorphic) {
     for (int n = 1; n <= 8; ++n) {
         const auto ls = lat::alllattices(n, 2);
