@@ -132,6 +132,7 @@ public:
         int threads = 1;
         double limitseconds = 0;             // stop after this many seconds (0: no limit)
         size_t memorybytes = size_t{1} << 30;  // the most the cache of groups may take
+        bool arbitrary = false;  // count in arbitrary precision from the start (not in 128 bits first)
         // Called about twice a second from the calling thread.
         std::function<void(const PartsProgress&)> progress;
     };

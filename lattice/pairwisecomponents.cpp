@@ -337,7 +337,7 @@ private:
     size_t bytes(size_t slots, size_t words) const { return slots * sizeof(Slot) + words * sizeof(uint64_t); }
 
     void store(const uint64_t* key, size_t len, uint64_t h, const C& value) {
-        if (slots_.empty()) slots_.resize(size_t{1} << 12);
+        if (slots_.empty()) slots_.resize(64);
         if (2 * (used_ + 1) > slots_.size()) {
             if (bytes(2 * slots_.size(), store_.size() + len) > o_.memorybytes) {
                 clear();
@@ -370,7 +370,7 @@ private:
 
     void clear() {
         ++r_.clears;
-        slots_.assign(size_t{1} << 12, Slot{});
+        slots_.assign(64, Slot{});
         store_.clear();
         store_.shrink_to_fit();
         used_ = 0;
@@ -408,6 +408,7 @@ PairwiseProduct::PartsResult PairwiseProduct::countparts(const PartsOptions& opt
     auto task = [&](size_t, int) {
         try {
             try {
+                if (options.arbitrary) throw Overflow{};
                 PartsResult attempt;
                 Parts<U128> narrow(*this, options, attempt, &pool.stopflag(), &share);
                 try {

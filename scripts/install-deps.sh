@@ -2,7 +2,8 @@
 # Installs what a bare Debian machine lacks to build and test the lattice
 # tools: cmake, g++, make, pkg-config, GoogleTest, CLI11 (latkit's command
 # line), nauty (canonical labelling), Graphviz (Hasse diagrams),
-# nlohmann-json (latkit's JSON) and xmllint (the tests of the diagrams).
+# nlohmann-json (latkit's JSON), Boost (exact counts of any size) and
+# xmllint (the tests of the diagrams).
 # Does nothing when everything is there; needs root otherwise.
 set -euo pipefail
 
@@ -16,6 +17,7 @@ ls /usr/lib/*/libgtest.a /usr/lib/libgtest.a >/dev/null 2>&1 || need+=(libgtest-
 [ -f /usr/include/nauty/nauty.h ] || need+=(libnauty2-dev)
 [ -f /usr/include/graphviz/gvc.h ] || need+=(libgraphviz-dev)
 [ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
+[ -d /usr/include/boost/multiprecision ] || need+=(libboost-dev)
 command -v xmllint >/dev/null 2>&1 || need+=(libxml2-utils)
 if [ ${#need[@]} -gt 0 ]; then
     if [ "$(id -u)" != 0 ]; then
