@@ -423,7 +423,7 @@ void addfree(CLI::App& app) {
         ->check(CLI::Range(1.0, 1e7));
     sub->add_flag("--stats", o->stats, "also report how the count went (method, groups, cache)");
     sub->add_flag("--json", o->json,
-                  "print one JSON object: factors; size (|L|, null unless the count is complete); complete; "
+                  "print one JSON object: factors; size (|L|, null unless the count is complete; an integer with all its digits, also past 2^64); complete; "
                   "counted (the elements counted, |L| when complete); estimated_size and estimate_error "
                   "(Knuth's estimate of |L| to 4 significant digits and its standard error, null when complete); "
                   "atoms; coatoms; atom_vectors and coatom_vectors (null when there are more than 100); seconds");
