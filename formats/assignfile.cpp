@@ -32,27 +32,52 @@ Assignments parseassignments(const std::string& text, const std::string& path, c
         }
         if (line.rfind("\\lattice=", 0) != 0) throw platform::AbnormalEnd(1, where + "neither a factor line nor a constraint line");
         if (constraintsseen) throw platform::AbnormalEnd(1, where + "a factor line after a constraint line");
-        const size_t w = line.find(" \\with x=");
-        const size_t y = line.find(" y=", w == std::string::npos ? 0 : w);
-        const size_t z = line.find(" z=", y == std::string::npos ? 0 : y);
-        if (w == std::string::npos || y == std::string::npos || z == std::string::npos)
-            throw platform::AbnormalEnd(1, where + "a factor line is \\lattice=NAME \\with x=X y=Y z=Z");
+        const size_t w = line.find(" \\with x");
+        if (w == std::string::npos)
+            throw platform::AbnormalEnd(1, where + "a factor line is \\lattice=NAME \\with x=X y=Y z=Z (or x1=A ... xN=D)");
         const std::string name = line.substr(9, w - 9);
-        const std::string xs = line.substr(w + 9, y - w - 9), ys = line.substr(y + 3, z - y - 3), zs = line.substr(z + 3);
-        Factor f;
-        f.lat = -1;
+        // The generators' element names: x=, y=, z= or x1=, x2=, ..., xN=.
+        std::vector<std::string> names;
+        if (line.compare(w, 9, " \\with x=") == 0) {
+            const size_t y = line.find(" y=", w);
+            const size_t z = line.find(" z=", y == std::string::npos ? w : y);
+            if (y == std::string::npos || z == std::string::npos)
+                throw platform::AbnormalEnd(1, where + "a factor line is \\lattice=NAME \\with x=X y=Y z=Z");
+            names = {line.substr(w + 9, y - w - 9), line.substr(y + 3, z - y - 3), line.substr(z + 3)};
+        } else if (line.compare(w, 10, " \\with x1=") == 0) {
+            size_t at = w + 10;
+            for (int g = 2;; ++g) {
+                const size_t next = line.find(" x" + std::to_string(g) + "=", at);
+                if (next == std::string::npos) {
+                    names.push_back(line.substr(at));
+                    break;
+                }
+                names.push_back(line.substr(at, next - at));
+                at = next + 3 + std::to_string(g).size();
+            }
+            if (names.size() < 3 || names.size() > static_cast<size_t>(maxfactorgenerators))
+                throw platform::AbnormalEnd(1, where + "a factor line names 3 to " + std::to_string(maxfactorgenerators) +
+                                                   " generators x1=, x2=, ..., not " + std::to_string(names.size()));
+        } else {
+            throw platform::AbnormalEnd(1, where + "a factor line is \\lattice=NAME \\with x=X y=Y z=Z (or x1=A ... xN=D)");
+        }
+        if (!a.factors.empty() && static_cast<size_t>(a.factors[0].generators()) != names.size())
+            throw platform::AbnormalEnd(1, where + "this factor line has " + std::to_string(names.size()) +
+                                               " generators, the first one " + std::to_string(a.factors[0].generators()));
+        int at = -1;
         for (size_t i = 0; i < ls.size(); ++i)
             if (ls[i].name == name) {
-                f.lat = static_cast<int>(i);
+                at = static_cast<int>(i);
                 break;
             }
-        if (f.lat < 0) throw platform::AbnormalEnd(1, where + "no lattice named \"" + name + "\"");
-        const Lattice& l = ls[f.lat];
-        f.x = elementnamed(l, xs);
-        f.y = elementnamed(l, ys);
-        f.z = elementnamed(l, zs);
-        for (auto [e, s] : {std::pair{f.x, xs}, {f.y, ys}, {f.z, zs}})
-            if (e < 0) throw platform::AbnormalEnd(1, where + name + " has no element \"" + s + "\"");
+        if (at < 0) throw platform::AbnormalEnd(1, where + "no lattice named \"" + name + "\"");
+        const Lattice& l = ls[at];
+        std::vector<int> gens;
+        for (const std::string& e : names) {
+            gens.push_back(elementnamed(l, e));
+            if (gens.back() < 0) throw platform::AbnormalEnd(1, where + name + " has no element \"" + e + "\"");
+        }
+        const Factor f = Factor::of(at, gens);
         a.factors.push_back(f);
     }
     if (a.factors.empty()) throw platform::AbnormalEnd(1, path + ": no factor line");
@@ -65,7 +90,11 @@ Assignments readassignments(const std::string& path, const std::vector<Lattice>&
 
 std::string factorline(const std::vector<Lattice>& ls, const Factor& f) {
     const Lattice& l = ls[f.lat];
-    return "\\lattice=" + l.name + " \\with x=" + l.names[f.x] + " y=" + l.names[f.y] + " z=" + l.names[f.z];
+    if (f.generators() == 3)
+        return "\\lattice=" + l.name + " \\with x=" + l.names[f.x] + " y=" + l.names[f.y] + " z=" + l.names[f.z];
+    std::string line = "\\lattice=" + l.name + " \\with";
+    for (int g = 0; g < f.generators(); ++g) line += " x" + std::to_string(g + 1) + "=" + l.names[f.generator(g)];
+    return line;
 }
 
 }  // namespace lat

@@ -1,8 +1,11 @@
 // Assignment files: the direct factors of a product, each a lattice of a
 // lattice table file with three chosen elements x, y, z, one line
 //     \lattice=NAME \with x=X y=Y z=Z
-// each, then constraint lines "\if ... \ThenNot ...". Lines that begin with
-// "%" and empty lines are comments.
+// each (varnel's form), or with N generators (3 to 16; latkit only)
+//     \lattice=NAME \with x1=A x2=B ... xN=D
+// every factor line of a file with the same number of generators, then
+// constraint lines "\if ... \ThenNot ...". Lines that begin with "%" and
+// empty lines are comments.
 #pragma once
 
 #include <string>
@@ -23,7 +26,8 @@ struct Assignments {
 Assignments parseassignments(const std::string& text, const std::string& path, const std::vector<Lattice>& ls);
 Assignments readassignments(const std::string& path, const std::vector<Lattice>& ls);
 
-// The factor line of f ("\lattice=NAME \with x=X y=Y z=Z").
+// The factor line of f ("\lattice=NAME \with x=X y=Y z=Z" for three
+// generators, "\lattice=NAME \with x1=A ... xN=D" for more).
 std::string factorline(const std::vector<Lattice>& ls, const Factor& f);
 
 }  // namespace lat

@@ -44,6 +44,10 @@ struct FreeOptions {
     std::string output;
     int threads = 0;
     double limitseconds = 0;
+    int generators = 3;
+    std::string method = "auto";
+    double memorymb = 1024;
+    bool stats = false;
 };
 
 // The most atoms or coatoms listed as vectors.
@@ -56,9 +60,14 @@ struct FreeInputs {
     std::vector<std::string> files;
 };
 
-// How the search ended.
+// How the count ended: by the element-by-element search (result) or by
+// independent parts (parts, when byparts); size is |L| when complete, else
+// the count so far (a lower bound).
 struct FreeCount {
     lat::PairwiseProduct::SearchResult result;
+    bool byparts = false;
+    lat::PairwiseProduct::PartsResult parts;
+    lat::BigCount size;
     bool interrupted = false;
 };
 
@@ -86,13 +95,17 @@ FreeInputs readinputs(const FreeOptions& o, int threads) {
     FreeInputs in;
     if (o.upto > 0) {
         if (!o.inputs.empty()) platform::badinputend("free: give either --up-to N or input files, not both");
-        lat::Variety v = lat::buildvariety(lat::latticesupto(o.upto, threads), {});
+        lat::VarietyOptions vo;
+        vo.generators = o.generators;
+        lat::Variety v = lat::buildvariety(lat::latticesupto(o.upto, threads), vo);
         // An enumeration cut short by an interruption is no variety to count.
         if (platform::interrupted()) platform::endinterrupted();
         in.ls = std::move(v.lattices);
         in.fs = std::move(v.factors);
         return in;
     }
+    if (o.generators != 3)
+        platform::badinputend("free: --generators is for --up-to N (an assignment file gives its own generators)");
     if (o.inputs.size() == 1)
         in.files = {o.inputs[0] + "/lattices.txt", o.inputs[0] + "/assign.txt"};
     else if (o.inputs.size() == 2)
@@ -168,8 +181,58 @@ FreeCount searchproduct(const lat::PairwiseProduct& product, const FreeInputs& i
                           rate, known ? (e - n) / rate : -1);
         };
     FreeCount c;
+    // The element-by-element search lists the elements, and counts a small
+    // L faster than the parts (the first 2^20 elements are counted at once,
+    // and an L that has no more is done); the rest is counted by parts.
+    bool parts = o.method == "parts";
+    if (o.method == "auto" && !elements) {
+        const uint64_t cap = uint64_t{1} << 22;
+        lat::PairwiseProduct::Scratch s;
+        std::vector<int> all(nf);
+        for (int i = 0; i < nf; ++i) all[i] = i;
+        const uint64_t small = product.count(all, cap, s);
+        if (small < cap) {
+            c.result.size = small;
+            c.result.estimate = static_cast<double>(small);
+            c.size = small;
+            return c;
+        }
+        parts = true;
+    }
+    if (parts) {
+        lat::PairwiseProduct::PartsOptions po;
+        po.threads = threads;
+        po.limitseconds = o.limitseconds;
+        po.memorybytes = static_cast<size_t>(o.memorymb * 1024 * 1024);
+        if (progress.on())
+            po.progress = [&](const lat::PairwiseProduct::PartsProgress& p) {
+                const double rate = p.seconds > 0 ? p.share / p.seconds : 0;
+                progress.show(std::to_string(nf) + " factors, counting by parts", p.share > 0 ? p.share : -1, -1,
+                              rate > 0 ? (1 - p.share) / rate : -1);
+            };
+        c.byparts = true;
+        c.parts = product.countparts(po);
+        progress.clear();
+        c.size = c.parts.size;
+        c.result.complete = c.parts.complete;
+        c.result.share = c.parts.share;
+        c.result.seconds = c.parts.seconds;
+        bool fits = false;
+        c.result.size = lat::tou64(c.size, fits);
+        if (!c.parts.complete) {
+            const lat::PairwiseProduct::Estimate e = product.estimate(std::clamp(o.limitseconds / 20, 0.5, 30.0));
+            c.result.estimate = std::max(e.mean, c.size.convert_to<double>());
+            c.result.error = e.error;
+            c.result.probes = e.probes;
+        } else {
+            c.result.estimate = c.size.convert_to<double>();
+        }
+        c.interrupted = !c.result.complete && platform::interrupted();
+        return c;
+    }
     c.result = product.search(so);
     progress.clear();
+    c.size = c.result.size;
     c.interrupted = !c.result.complete && platform::interrupted();
     return c;
 }
@@ -183,6 +246,35 @@ double significant(double v, int digits) {
     return std::strtod(text, nullptr);
 }
 
+
+// --stats: how the count went.
+nlohmann::ordered_json statsjson(const FreeCount& c) {
+    nlohmann::ordered_json j;
+    j["method"] = c.byparts ? "parts" : "elements";
+    if (!c.byparts) return j;
+    const auto& p = c.parts;
+    j["groups_counted"] = p.nodes;
+    j["cache_hits"] = p.hits;
+    j["splits"] = p.splits;
+    j["cache_entries"] = p.cacheentries;
+    j["cache_bytes"] = p.cachebytes;
+    j["cache_clears"] = p.clears;
+    j["beyond_128_bits"] = p.wide;
+    j["groups_by_depth"] = p.groupsbydepth;
+    return j;
+}
+
+std::string statstext(const FreeCount& c) {
+    if (!c.byparts) return "method: elements (one by one)\n";
+    const auto& p = c.parts;
+    std::string t = "method: parts\n";
+    t += "groups counted: " + withcommas(p.nodes) + "\ncache hits: " + withcommas(p.hits) +
+         "\nsplits: " + withcommas(p.splits) + "\ncache: " + withcommas(p.cacheentries) + " entries, " +
+         withcommas(p.cachebytes / (1024 * 1024)) + " MB at most, emptied " + std::to_string(p.clears) + " times\n";
+    t += std::string("arithmetic: ") + (p.wide ? "arbitrary precision" : "128 bits") + "\ngroups by depth:";
+    for (uint64_t g : p.groupsbydepth) t += " " + std::to_string(g);
+    return t + "\n";
+}
 
 // Step 4, the report, as text or as one JSON object (the keys are listed in
 // --help).
@@ -204,11 +296,13 @@ std::string report(const FreeOptions& o, const FreeInputs& in, const FreeCount& 
             }
             return list;
         };
+        // Counts are JSON numbers with all their digits, also past 2^64:
+        // nlohmann writes them from placeholders replaced below.
         nlohmann::ordered_json j;
         j["factors"] = nf;
-        j["size"] = r.complete ? nlohmann::ordered_json(r.size) : nlohmann::ordered_json(nullptr);
+        j["size"] = r.complete ? nlohmann::ordered_json("@size@") : nlohmann::ordered_json(nullptr);
         j["complete"] = r.complete;
-        j["counted"] = r.size;
+        j["counted"] = "@size@";
         j["estimated_size"] = r.complete ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(significant(r.estimate, 4));
         j["estimate_error"] = r.complete ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(significant(r.error, 2));
         j["atoms"] = atoms.size();
@@ -216,19 +310,22 @@ std::string report(const FreeOptions& o, const FreeInputs& in, const FreeCount& 
         j["atom_vectors"] = vectors(atoms);
         j["coatom_vectors"] = vectors(coatoms);
         j["seconds"] = std::round(seconds * 1000) / 1000;
-        return j.dump(-1, ' ', true) + "\n";
+        if (o.stats) j["stats"] = statsjson(c);
+        std::string text = j.dump(-1, ' ', true);
+        for (size_t at; (at = text.find("\"@size@\"")) != std::string::npos;) text.replace(at, 8, lat::decimal(c.size));
+        return text + "\n";
     }
     std::string t = "factors: " + std::to_string(nf) + "\n";
     char buf[512];
     if (r.complete) {
-        t += "size: " + withcommas(r.size) + "\n";
+        t += "size: " + lat::decimalcommas(c.size) + "\n";
     } else {
         std::snprintf(buf, sizeof buf,
                       "size: not known (the count was stopped by %s after %.1f s)\n"
                       "counted: %s (a lower bound; %.2f%% of the pieces of the search done)\n"
                       "estimated size: about %.4g, standard error %.2g (an estimate from %s random probes "
                       "of the search, not a count)\n",
-                      stoppedby, r.seconds, withcommas(r.size).c_str(), 100 * r.share, r.estimate, r.error,
+                      stoppedby, r.seconds, lat::decimalcommas(c.size).c_str(), 100 * r.share, r.estimate, r.error,
                       withcommas(r.probes).c_str());
         t += buf;
     }
@@ -244,7 +341,9 @@ std::string report(const FreeOptions& o, const FreeInputs& in, const FreeCount& 
     list("atoms", atoms);
     list("coatoms", coatoms);
     std::snprintf(buf, sizeof buf, "seconds: %.3f\n", seconds);
-    return t + buf;
+    t += buf;
+    if (o.stats) t += statstext(c);
+    return t;
 }
 
 void runfree(const FreeOptions& o) {
@@ -252,6 +351,8 @@ void runfree(const FreeOptions& o) {
     // or as soon as it begins), which ends with what it has.
     platform::Cooperative cooperative;
     const int threads = o.threads;
+    if (o.method == "parts" && !o.elements.empty())
+        platform::badinputend("free: --elements lists the elements one by one; it does not go with --method parts");
     const FreeInputs in = readinputs(o, threads);
     checkoutputs(o, in);
 
@@ -307,13 +408,25 @@ const CLI::Validator positiveseconds(
 void addfree(CLI::App& app) {
     auto o = std::make_shared<FreeOptions>();
     CLI::App* sub = app.add_subcommand(
-        "free", "Size, atoms and coatoms of the sublattice that x, y, z generate in a product of factors");
+        "free", "Size, atoms and coatoms of the sublattice that x, y, z (or N generators) generate in a product of factors");
     sub->add_option("inputs", o->inputs, "LATFILE ASSIGNFILE, or a folder holding lattices.txt and assign.txt")
         ->expected(0, 2);
     sub->add_option("--up-to", o->upto, "the factors of the variety of all lattices with at most N elements")
         ->check(CLI::Range(1, 10));
+    sub->add_option("--generators", o->generators,
+                    "with --up-to: the free lattice on N generators (default 3); an assignment file gives its own")
+        ->check(CLI::Range(3, lat::maxfactorgenerators));
+    sub->add_option("--method", o->method,
+                    "auto (the default: one by one when L is small or --elements is given, else by parts), "
+                    "parts (by independent groups of factors, with a cache) or elements (one by one)")
+        ->check(CLI::IsMember({"auto", "parts", "elements"}));
+    sub->add_option("--memory", o->memorymb,
+                    "the most megabytes the cache of the count by parts may take (default 1024); past it the cache "
+                    "is emptied, which costs time, never exactness")
+        ->check(CLI::Range(1.0, 1e7));
+    sub->add_flag("--stats", o->stats, "also report how the count went (method, groups, cache)");
     sub->add_flag("--json", o->json,
-                  "print one JSON object: factors; size (|L|, null unless the count is complete); complete; "
+                  "print one JSON object: factors; size (|L|, null unless the count is complete; an integer with all its digits, also past 2^64); complete; "
                   "counted (the elements counted, |L| when complete); estimated_size and estimate_error "
                   "(Knuth's estimate of |L| to 4 significant digits and its standard error, null when complete); "
                   "atoms; coatoms; atom_vectors and coatom_vectors (null when there are more than 100); seconds");

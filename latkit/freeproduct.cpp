@@ -17,11 +17,14 @@
 // when b is in U(a) and in no U(c) for c in U(a) (nothing strictly between).
 #include "latkit/freeproduct.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <span>
 #include <memory>
 
 #include "latkit/commands.h"
 #include "latkit/progressline.h"
+#include "lattice/shortestterms.h"
 #include "platform/abend.h"
 #include "platform/console.h"
 #include "platform/textfile.h"
@@ -144,6 +147,7 @@ FreeProduct readproduct(const std::vector<lat::Lattice>& ls, const std::vector<l
     out.x = indexof(&lat::Factor::x);
     out.y = indexof(&lat::Factor::y);
     out.z = indexof(&lat::Factor::z);
+    out.generators = {out.x, out.y, out.z};
     for (int32_t a : ws.atoms) out.atoms.push_back(a - 1);
     for (int32_t c : ws.coatoms) out.coatoms.push_back(c - 1);
     out.covers = covers(out.vectors, ls, factors);
@@ -162,6 +166,48 @@ FreeProduct buildfreeproduct(const std::vector<lat::Lattice>& ls, const std::vec
     varnel::Workspace ws;
     runproduct(in, ws, limit);
     return readproduct(ls, factors, ws);
+}
+
+FreeProduct buildfreeclosure(const std::vector<lat::Lattice>& ls, const std::vector<lat::Factor>& factors,
+                             int limit) {
+    if (factors.empty()) throw platform::AbnormalEnd(1, "no factors");
+    const lat::ShortestTerms terms = lat::shortestterms(ls, factors, static_cast<size_t>(limit));
+    const int nf = static_cast<int>(factors.size());
+    FreeProduct out;
+    for (size_t e = 0; e < terms.size(); ++e) {
+        const auto v = terms.vector(e);
+        out.vectors.emplace_back(v.begin(), v.end());
+        std::string text = "[";
+        for (int k = 0; k < nf; ++k) text += (k ? "," : "") + ls[factors[k].lat].names[v[k]];
+        out.texts.push_back(text + "]");
+    }
+    for (int g = 0; g < factors[0].generators(); ++g) {
+        std::vector<int> v(nf);
+        for (int k = 0; k < nf; ++k) v[k] = factors[k].generator(g);
+        out.generators.push_back(static_cast<int>(terms.find(std::span<const int>(v))));
+    }
+    out.x = out.generators[0];
+    out.y = out.generators[1];
+    out.z = out.generators[2];
+    out.covers = covers(out.vectors, ls, factors);
+    // The least element is covered by the atoms; the greatest covers the
+    // coatoms: the element below (above) no other.
+    const int n = out.size();
+    std::vector<int> below(n, 0), above(n, 0);
+    for (auto [a, b] : out.covers) ++below[b], ++above[a];
+    for (int e = 0; e < n; ++e) {
+        if (below[e] != 0) continue;
+        for (auto [a, b] : out.covers)
+            if (a == e) out.atoms.push_back(b);
+    }
+    for (int e = 0; e < n; ++e) {
+        if (above[e] != 0) continue;
+        for (auto [a, b] : out.covers)
+            if (b == e) out.coatoms.push_back(a);
+    }
+    std::sort(out.atoms.begin(), out.atoms.end());
+    std::sort(out.coatoms.begin(), out.coatoms.end());
+    return out;
 }
 
 }  // namespace latkit

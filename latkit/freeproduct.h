@@ -19,6 +19,7 @@ struct FreeProduct {
     std::vector<std::vector<uint8_t>> vectors;
     std::vector<std::string> texts;  // each vector as "[a,0,1]" by element names
     int x = 0, y = 0, z = 0;         // the generators among the vectors
+    std::vector<int> generators;     // all of them (x, y, z for three)
     std::vector<int> atoms, coatoms;
     std::vector<std::pair<int, int>> covers;  // covering pairs (lower, upper) of L
     int size() const { return static_cast<int>(vectors.size()); }
@@ -32,6 +33,13 @@ constexpr int maxpicture = 2000;
 // elements, at most 50 factors), an L of more than limit vectors, or data
 // that varnel stops on end the run with code 1.
 FreeProduct buildfreeproduct(const std::vector<lat::Lattice>& ls, const std::vector<lat::Factor>& factors,
+                             int limit = maxpicture);
+
+// L for factors with any number of generators, closed by lat::ShortestTerms
+// (varnel's workspace holds three): the vectors in the order the terms find
+// them (the generators first), the atoms and coatoms read off the covering
+// pairs. An L of more than limit vectors ends the run with code 1.
+FreeProduct buildfreeclosure(const std::vector<lat::Lattice>& ls, const std::vector<lat::Factor>& factors,
                              int limit = maxpicture);
 
 }  // namespace latkit

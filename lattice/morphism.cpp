@@ -12,7 +12,9 @@
 
 namespace lat {
 
-Generated generatedby(const Lattice& l, int x, int y, int z) {
+Generated generatedby(const Lattice& l, int x, int y, int z) { return generatedby(l, std::vector<int>{x, y, z}); }
+
+Generated generatedby(const Lattice& l, const std::vector<int>& gens) {
     Generated g;
     std::vector<int> place(l.n, -1);
     auto add = [&](int e) {
@@ -22,20 +24,19 @@ Generated generatedby(const Lattice& l, int x, int y, int z) {
         }
         return place[e];
     };
-    g.x = add(x);
-    g.y = add(y);
-    g.z = add(z);
+    for (int e : gens) g.places.push_back(add(e));
+    g.x = g.places.size() > 0 ? g.places[0] : 0;
+    g.y = g.places.size() > 1 ? g.places[1] : 0;
+    g.z = g.places.size() > 2 ? g.places[2] : 0;
     for (size_t k = 0; k < g.elems.size(); ++k)
         for (size_t h = 0; h <= k; ++h) {
             add(l.m(g.elems[k], g.elems[h]));
             add(l.j(g.elems[k], g.elems[h]));
         }
     const size_t s = g.elems.size();
-    g.key.reserve(4 + 2 * s * s);
+    g.key.reserve(1 + gens.size() + 2 * s * s);
     g.key.push_back(static_cast<char>(s));
-    g.key.push_back(static_cast<char>(g.x));
-    g.key.push_back(static_cast<char>(g.y));
-    g.key.push_back(static_cast<char>(g.z));
+    for (int p : g.places) g.key.push_back(static_cast<char>(p));
     for (size_t k = 0; k < s; ++k)
         for (size_t h = 0; h < s; ++h) {
             g.key.push_back(static_cast<char>(place[l.m(g.elems[k], g.elems[h])]));
@@ -45,6 +46,10 @@ Generated generatedby(const Lattice& l, int x, int y, int z) {
 }
 
 bool isimage(const Lattice& a, int x, int y, int z, const Lattice& b, int x2, int y2, int z2) {
+    return isimage(a, std::vector<int>{x, y, z}, b, std::vector<int>{x2, y2, z2});
+}
+
+bool isimage(const Lattice& a, const std::vector<int>& gens, const Lattice& b, const std::vector<int>& gens2) {
     std::vector<int> to(a.n, -1);
     std::vector<int> seen;
     auto add = [&](int p, int q) {
@@ -55,7 +60,8 @@ bool isimage(const Lattice& a, int x, int y, int z, const Lattice& b, int x2, in
         }
         return to[p] == q;
     };
-    if (!add(x, x2) || !add(y, y2) || !add(z, z2)) return false;
+    for (size_t g = 0; g < gens.size(); ++g)
+        if (!add(gens[g], gens2[g])) return false;
     for (size_t k = 0; k < seen.size(); ++k)
         for (size_t h = 0; h <= k; ++h) {
             const int p = seen[k], q = seen[h];

@@ -336,12 +336,10 @@ ShortestTerms shortestterms(const std::vector<Lattice>& ls, const std::vector<Fa
     const uint64_t size = product.count(all, limit + 1, s);
     if (size > limit) toolarge(limit);
     std::vector<const Lattice*> lats;
-    std::vector<std::vector<int>> gens(3);
+    std::vector<std::vector<int>> gens(fs.empty() ? 3 : fs[0].generators());
     for (const Factor& f : fs) {
         lats.push_back(&ls[f.lat]);
-        gens[0].push_back(f.x);
-        gens[1].push_back(f.y);
-        gens[2].push_back(f.z);
+        for (size_t g = 0; g < gens.size(); ++g) gens[g].push_back(f.generator(static_cast<int>(g)));
     }
     return ShortestTerms(std::move(lats), gens, limit, size);
 }

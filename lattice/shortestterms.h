@@ -78,7 +78,8 @@ private:
     std::vector<uint32_t> table_;  // open addressing: element + 1, 0 for empty
 };
 
-// The terms of L for the three-generator factors fs over the lattices ls
+// The terms of L for the factors fs over the lattices ls (any number of
+// generators)
 // (the free lattice of a variety as latkit free counts it): |L| is counted
 // first with the pairwise engine, and an L of more than limit elements ends the run
 // with code 1 before any term is sought.

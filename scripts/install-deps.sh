@@ -2,8 +2,8 @@
 # Installs what a bare Debian machine lacks to build and test the lattice
 # tools: cmake, g++, make, pkg-config, GoogleTest, CLI11 (latkit's command
 # line), nauty (canonical labelling), Graphviz (Hasse diagrams),
-# nlohmann-json (latkit's JSON), xmllint (the tests of the diagrams) and
-# Open MPI (latkit's counts across machines).
+# nlohmann-json (latkit's JSON), Boost (exact counts of any size), xmllint
+# (the tests of the diagrams) and Open MPI (latkit's counts across machines).
 # Does nothing when everything is there; needs root otherwise.
 set -euo pipefail
 
@@ -17,6 +17,7 @@ ls /usr/lib/*/libgtest.a /usr/lib/libgtest.a >/dev/null 2>&1 || need+=(libgtest-
 [ -f /usr/include/nauty/nauty.h ] || need+=(libnauty2-dev)
 [ -f /usr/include/graphviz/gvc.h ] || need+=(libgraphviz-dev)
 [ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
+[ -d /usr/include/boost/multiprecision ] || need+=(libboost-dev)
 command -v xmllint >/dev/null 2>&1 || need+=(libxml2-utils)
 # Open MPI: latkit's counts across machines (latkit builds without it too).
 command -v mpicxx >/dev/null 2>&1 || need+=(libopenmpi-dev)

@@ -120,12 +120,14 @@ TEST(Free, UpTo) {
     }
 }
 
-// A time limit that stops the count: no size, the count so far, and an
-// estimate of the whole from random probes, of the order of the true
-// 30,287,489, rounded to 4 significant digits; the text says the same.
+// A time limit that stops the count one by one: no size, the count so far,
+// and an estimate of the whole from random probes, of the order of the true
+// 30,287,489, rounded to 4 significant digits; the text says the same. (By
+// parts, --up-to 8 is counted before the limit.)
 TEST(Free, TimeLimitReachedGivesAnEstimateAndNoSize) {
     TempDir dir;
-    const auto r = run(latkit, {"free", "--up-to", "8", "--limit-seconds", "0.01", "--json"}, dir.path());
+    const auto r =
+        run(latkit, {"free", "--up-to", "8", "--limit-seconds", "0.01", "--json", "--method", "elements"}, dir.path());
     ASSERT_EQ(r.exitcode, 0) << r.err;
     const auto j = parsed(r.out);
     ASSERT_TRUE(j.is_object()) << r.out;
@@ -140,7 +142,7 @@ TEST(Free, TimeLimitReachedGivesAnEstimateAndNoSize) {
     std::snprintf(rounded, sizeof rounded, "%.4g", estimate);
     EXPECT_EQ(std::stod(rounded), estimate);
 
-    const auto text = run(latkit, {"free", "--up-to", "8", "--limit-seconds", "0.01"}, dir.path());
+    const auto text = run(latkit, {"free", "--up-to", "8", "--limit-seconds", "0.01", "--method", "elements"}, dir.path());
     ASSERT_EQ(text.exitcode, 0) << text.err;
     EXPECT_NE(text.out.find("size: not known (the count was stopped by the time limit"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("\ncounted: "), std::string::npos) << text.out;
@@ -434,3 +436,52 @@ TEST(Free, TermsStandBesideTheirElements) {
 }
 
 }  // namespace
+
+// The methods of counting: by parts and one by one give the same count and
+// JSON (seconds aside); --up-to with four generators; --generators belongs
+// to --up-to.
+TEST(Free, MethodsAndGenerators) {
+    TempDir dir;
+    for (const char* name : {"fn5", "small7"}) {
+        std::vector<nlohmann::json> js;
+        for (const char* method : {"parts", "elements", "auto"}) {
+            const auto r = run(latkit, {"free", bench + "/" + name, "--json", "--method", method}, dir.path());
+            ASSERT_EQ(r.exitcode, 0) << name << method << r.err;
+            js.push_back(parsed(r.out));
+            js.back().erase("seconds");
+        }
+        EXPECT_EQ(js[0], js[1]) << name;
+        EXPECT_EQ(js[0], js[2]) << name;
+    }
+    struct Case {
+        std::vector<std::string> args;
+        std::string want;
+    };
+    const Case cases[] = {
+        {{"--up-to", "5", "--generators", "4", "--stats"}, "size: 824,356,943,788\n"},
+        {{"--up-to", "5", "--generators", "4", "--stats"}, "method: parts\n"},
+        {{"--up-to", "2", "--generators", "5", "--method", "elements", "--stats"}, "method: elements"},
+        {{"--up-to", "5", "--generators", "4", "--memory", "1"}, "size: 824,356,943,788\n"},
+        {{"--up-to", "2", "--generators", "6"}, "size: 7,828,352\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"free"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = run(latkit, args, dir.path());
+        ASSERT_EQ(r.exitcode, 0) << r.err;
+        EXPECT_NE(r.out.find(c.want), std::string::npos) << c.args[3] << r.out;
+    }
+    // The count by parts stopped by the time limit: a lower bound, no size.
+    const auto stopped = run(latkit, {"free", "--up-to", "9", "--limit-seconds", "0.2", "--json"}, dir.path());
+    ASSERT_EQ(stopped.exitcode, 0) << stopped.err;
+    EXPECT_EQ(parsed(stopped.out)["complete"], false) << stopped.out.substr(0, 200);
+    EXPECT_TRUE(parsed(stopped.out)["size"].is_null());
+    EXPECT_GT(parsed(stopped.out)["estimated_size"].get<double>(), 1e12);
+    const auto j = run(latkit, {"free", "--up-to", "5", "--generators", "4", "--json"}, dir.path());
+    EXPECT_EQ(parsed(j.out)["size"], 824356943788LL) << j.out;
+    const auto bad = run(latkit, {"free", bench + "/fn5", "--generators", "4"}, dir.path());
+    EXPECT_EQ(bad.exitcode, 1);
+    EXPECT_NE(bad.err.find("--generators is for --up-to"), std::string::npos) << bad.err;
+    const auto both = run(latkit, {"free", bench + "/fn5", "--method", "parts", "--elements", "e.txt"}, dir.path());
+    EXPECT_EQ(both.exitcode, 1);
+}

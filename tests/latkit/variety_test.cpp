@@ -130,3 +130,23 @@ TEST(LatkitVariety, Errors) {
         EXPECT_FALSE(dir.exists("out/assign.txt")) << c.args[1];
     }
 }
+
+// With N generators: the free distributive lattice on four generators (166
+// elements, D(4) - 2) counted by latkit free from the files latkit variety
+// writes, whose factor lines varnel refuses as it refuses any bad line.
+TEST(LatkitVariety, MoreGenerators) {
+    TempDir dir;
+    dir.write("c2.txt", tablefile({lattest::chain(2)}));
+    auto r = run(latkit, {"variety", "c2.txt", "--generators", "4", "-o", "fd4"}, dir.path());
+    ASSERT_EQ(r.exitcode, 0) << r.err;
+    EXPECT_NE(r.out.find("14 factors"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("varnel reads three generators only"), std::string::npos) << r.out;
+    EXPECT_NE(dir.read("fd4/assign.txt").find("\\lattice=C2 \\with x1=e0 x2=e0 x3=e0 x4=e1"), std::string::npos);
+    r = run(latkit, {"free", "fd4"}, dir.path());
+    ASSERT_EQ(r.exitcode, 0) << r.err;
+    EXPECT_NE(r.out.find("size: 166\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("atoms: 4\n"), std::string::npos) << r.out;
+    r = run(varnel, {"fd4/lattices.txt", "fd4/assign.txt", "nnnnn", "0"}, dir.path());
+    EXPECT_NE(r.exitcode, 0);
+    EXPECT_NE(r.out.find("Wrong \\lattice= ... line in fd4/assign.txt"), std::string::npos) << r.out;
+}

@@ -94,6 +94,35 @@ TEST(Files, BadTableFiles) {
     EXPECT_EQ(code, 2);
 }
 
+// Factor lines with N generators: x1=, x2=, ..., read into the factor and
+// written back the same way; three generators stay x=, y=, z=.
+TEST(Files, AssignmentsWithMoreGenerators) {
+    const std::vector<lat::Lattice> ls = {chain(2), n5()};
+    const lat::Assignments a =
+        lat::parseassignments("\\lattice=N5 \\with x1=a x2=b x3=c x4=1\n\\lattice=C2 \\with x1=e0 x2=e1 x3=e1 x4=e0\n",
+                              "a.txt", ls);
+    ASSERT_EQ(a.factors.size(), 2u);
+    EXPECT_EQ(a.factors[0].generators(), 4);
+    EXPECT_EQ((std::vector<int>{a.factors[0].x, a.factors[0].y, a.factors[0].z, a.factors[0].generator(3)}),
+              (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(lat::factorline(ls, a.factors[1]), "\\lattice=C2 \\with x1=e0 x2=e1 x3=e1 x4=e0");
+    EXPECT_EQ(lat::factorline(ls, lat::Factor::of(1, {1, 2, 3})), "\\lattice=N5 \\with x=a y=b z=c");
+    struct Case {
+        std::string text, message;
+    };
+    const Case cases[] = {
+        {"\\lattice=N5 \\with x1=a x2=b\n", "3 to 16 generators"},
+        {"\\lattice=N5 \\with x1=a x2=b x3=c x4=d\n", "N5 has no element \"d\""},
+        {"\\lattice=N5 \\with x1=a x2=b x3=c x4=1\n\\lattice=N5 \\with x=a y=b z=c\n", "the first one 4"},
+        {"\\lattice=N5 \\with x=a y=b z=c\n\\lattice=N5 \\with x1=a x2=b x3=c x4=1\n", "the first one 3"},
+        {"\\lattice=N5 \\with x2=a x1=b x3=c\n", "a factor line is"},
+    };
+    for (const auto& c : cases) {
+        const std::string m = failure([&] { lat::parseassignments(c.text, "a.txt", ls); });
+        EXPECT_NE(m.find(c.message), std::string::npos) << c.text << " -> " << m;
+    }
+}
+
 TEST(Files, Assignments) {
     const std::vector<lat::Lattice> ls = {chain(2), n5()};
     const std::string good =

@@ -14,6 +14,7 @@
 #include "formats/assignfile.h"
 #include "formats/tablefile.h"
 #include "lattice/pairwise.h"
+#include "lattice/variety.h"
 
 namespace {
 
@@ -61,11 +62,12 @@ lat::Lattice smalllattice(std::mt19937_64& rng, bool diamond) {
     return l;
 }
 
-// L by closing {x, y, z} under componentwise joins and meets.
+// L by closing the generators under componentwise joins and meets.
 std::set<Vec> closure(const std::vector<lat::Lattice>& ls, const std::vector<lat::Factor>& fs) {
     const size_t nf = fs.size();
-    std::vector<Vec> all(3, Vec(nf));
-    for (size_t i = 0; i < nf; ++i) all[0][i] = fs[i].x, all[1][i] = fs[i].y, all[2][i] = fs[i].z;
+    std::vector<Vec> all(fs[0].generators(), Vec(nf));
+    for (size_t i = 0; i < nf; ++i)
+        for (size_t g = 0; g < all.size(); ++g) all[g][i] = fs[i].generator(static_cast<int>(g));
     std::set<Vec> seen(all.begin(), all.end());
     all.assign(seen.begin(), seen.end());
     for (size_t k = 0; k < all.size(); ++k)
@@ -130,7 +132,8 @@ struct RandomProduct {
     std::vector<lat::Factor> fs;
 };
 
-RandomProduct randomproduct(std::mt19937_64& rng, int nlats, int nfactors, int maxn) {
+// Generators beyond three: each factor gets gens - 3 more components.
+RandomProduct randomproduct(std::mt19937_64& rng, int nlats, int nfactors, int maxn, int gens = 3) {
     RandomProduct p;
     for (int k = 0; k < nlats; ++k) {
         const int kind = static_cast<int>(rng() % 4);
@@ -154,6 +157,7 @@ RandomProduct randomproduct(std::mt19937_64& rng, int nlats, int nfactors, int m
             f.y = rng() % 6 == 0 ? f.x : static_cast<int>(rng() % n);  // generators sometimes equal
             f.z = rng() % 6 == 0 ? f.y : static_cast<int>(rng() % n);
         }
+        for (int g = 3; g < gens; ++g) f.further.push_back(static_cast<int>(rng() % n));
         p.fs.push_back(f);
     }
     return p;
@@ -183,6 +187,7 @@ TEST(Pairwise, RandomProductsAgreeWithTheClosure) {
         }
         EXPECT_EQ(pw.atoms(), extremal(p.ls, p.fs, L, all, false));
         EXPECT_EQ(pw.coatoms(), extremal(p.ls, p.fs, L, all, true));
+        EXPECT_EQ(pw.countparts({}).size, L.size());
 
         // Every subset: its count and atoms are those of L projected onto it.
         for (uint64_t mask = 0; mask < (uint64_t{1} << nf); ++mask) {
@@ -263,6 +268,7 @@ TEST(Pairwise, BenchmarkInputs) {
         }
         EXPECT_EQ(pw.atoms().size(), 3u) << name;
         EXPECT_EQ(pw.coatoms().size(), 3u) << name;
+        EXPECT_EQ(pw.countparts({}).size, size) << name;
         if (fs.size() <= 64) {
             lat::PairwiseProduct::Scratch scratch;
             const uint64_t all = fs.size() == 64 ? ~uint64_t{0} : (uint64_t{1} << fs.size()) - 1;
@@ -314,3 +320,61 @@ TEST(Pairwise, AnElementReceiverThatThrowsStopsTheSearch) {
 }
 
 }  // namespace
+
+// The count by independent parts against the element-by-element count and
+// the closure: random products with three to five generators, in 128 bits
+// and in arbitrary precision, with a cache that has room and with one so
+// small that it is emptied again and again.
+TEST(Pairwise, PartsAgreeWithTheElementCount) {
+    std::mt19937_64 rng(424242);
+    for (int round = 0; round < 40; ++round) {
+        const int gens = 3 + round % 3;
+        const RandomProduct p = randomproduct(rng, 1 + round % 3, 2 + round % 9, 10, gens);
+        SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(gens) + " generators");
+        const std::set<Vec> L = closure(p.ls, p.fs);
+        const lat::PairwiseProduct pw(p.ls, p.fs);
+        lat::PairwiseProduct::SearchOptions so;
+        EXPECT_EQ(pw.search(so).size, L.size());
+        struct Way {
+            size_t memory;
+            bool arbitrary;
+        };
+        for (const Way w : {Way{size_t{1} << 30, false}, Way{size_t{1} << 30, true}, Way{1, false}}) {
+            lat::PairwiseProduct::PartsOptions po;
+            po.memorybytes = w.memory;
+            po.arbitrary = w.arbitrary;
+            const auto r = pw.countparts(po);
+            EXPECT_TRUE(r.complete);
+            EXPECT_EQ(r.size, L.size()) << w.memory << " " << w.arbitrary;
+            EXPECT_EQ(r.wide, w.arbitrary);
+        }
+    }
+}
+
+// The free distributive lattice on N generators is the free lattice of the
+// variety of the two-element chain: D(N) - 2 elements, D the Dedekind
+// numbers. Counted by parts (also with a cache bound that forces it to be
+// emptied) and one by one.
+TEST(Pairwise, FreeDistributiveLattices) {
+    lat::Lattice c2;
+    ASSERT_TRUE(lattest::fromedges(2, {{0, 1}}, c2));
+    c2.names = lat::standardnames(2);
+    c2.name = "C2";
+    const std::pair<int, uint64_t> cases[] = {{3, 18}, {4, 166}, {5, 7579}, {6, 7828352}};
+    for (const auto& [n, size] : cases) {
+        lat::VarietyOptions vo;
+        vo.generators = n;
+        const lat::Variety v = lat::buildvariety({c2}, vo);
+        EXPECT_EQ(v.factors.size(), (size_t{1} << n) - 2) << n;
+        const lat::PairwiseProduct pw(v.lattices, v.factors, 2);
+        EXPECT_EQ(pw.countparts({}).size, size) << n;
+        lat::PairwiseProduct::PartsOptions tight;
+        tight.memorybytes = 64 * 1024;
+        EXPECT_EQ(pw.countparts(tight).size, size) << n;
+        lat::PairwiseProduct::SearchOptions so;
+        so.threads = 2;
+        EXPECT_EQ(pw.search(so).size, size) << n;
+        EXPECT_EQ(pw.atoms().size(), static_cast<size_t>(n)) << n;
+        EXPECT_EQ(pw.coatoms().size(), static_cast<size_t>(n)) << n;
+    }
+}
