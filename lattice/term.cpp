@@ -189,10 +189,32 @@ private:
 
 }  // namespace
 
+namespace {
+
+// A term is read only when its printed form reads back: printing puts a
+// meet inside a join in parentheses too, so a term of few parentheses may
+// print with more than maxdepth of them.
+void checkprinteddepth(const Term& t, const std::vector<std::string>& vars, const std::string& text) {
+    for (TermStyle style : {TermStyle::unicode, TermStyle::ascii}) {
+        int depth = 0, most = 0;
+        for (char c : print(t, vars, style)) {
+            if (c == '(') most = std::max(most, ++depth);
+            if (c == ')') --depth;
+        }
+        if (most > maxdepth)
+            throw TermError("bad term at character 1 of \"" + text.substr(0, 40) + (text.size() > 40 ? "...\"" : "\"") +
+                                ": nested deeper than " + std::to_string(maxdepth) + " when written out",
+                            1);
+    }
+}
+
+}  // namespace
+
 Term parseterm(const std::string& text, std::vector<std::string>& vars) {
     Parser p(text);
     Term t = p.term(vars);
     if (p.peek().kind != Tok::end) p.unexpected("expected an operator or the end of the term");
+    checkprinteddepth(t, vars, text);
     return t;
 }
 
@@ -209,6 +231,8 @@ Equation parseequation(const std::string& text) {
     p.next();
     e.right = p.term(e.vars);
     if (p.peek().kind != Tok::end) p.unexpected("expected an operator or the end of the equation");
+    checkprinteddepth(e.left, e.vars, text);
+    checkprinteddepth(e.right, e.vars, text);
     return e;
 }
 

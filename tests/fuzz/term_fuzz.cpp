@@ -9,12 +9,9 @@
 // values of its two operands. A text that is no term is an orderly end
 // (lat::TermError, a platform::AbnormalEnd); anything else is a finding.
 //
-// One finding is known and passed over, so that a run goes on looking for
-// others: the Unicode print puts a meet inside a join in parentheses, which
-// the text read need not have, so a term read with parentheses nested up to
-// the reader's limit (1000 deep) can print nested deeper than that and then
-// not read back (reproducer: tests/fuzz/reproducers/term-unicodedepth.txt).
-// With LTFUZZ_STRICT set in the environment it is a finding like any other.
+// Its one finding, a term of 501 nested parentheses whose print nests 1002
+// deep and did not read back (tests/fuzz/reproducers/term-unicodedepth.txt),
+// is mended: the reader refuses a term whose print would nest too deep.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -27,28 +24,18 @@
 
 namespace {
 
-// The reader's limit on nested parentheses.
-constexpr int readdepth = 1000;
-
-// The deepest nesting of parentheses in text.
-int parendepth(const std::string& text) {
-    int depth = 0, most = 0;
-    for (char c : text) {
-        if (c == '(') most = std::max(most, ++depth);
-        if (c == ')') --depth;
-    }
-    return most;
-}
-
-// True when the print cannot read back for the known reason alone.
-bool knowndeep(const std::string& printed, lat::TermStyle style) {
-    static const bool strict = std::getenv("LTFUZZ_STRICT") != nullptr;
-    return !strict && style == lat::TermStyle::unicode && parendepth(printed) > readdepth;
-}
-
+// The lattice of n elements with those covering edges (lower, upper).
 lat::Lattice makelattice(int n, const std::vector<std::pair<int, int>>& edges) {
+    std::vector<lat::Set> up(n);
+    for (int a = 0; a < n; ++a) up[a] = lat::bit(a);
+    for (auto [a, b] : edges) up[a] |= lat::bit(b);
+    for (int round = 0; round < n; ++round)
+        for (int a = 0; a < n; ++a)
+            for (int b = 0; b < n; ++b)
+                if (lat::has(up[a], b)) up[a] |= up[b];
     lat::Lattice l;
-    if (!lat::fromedges(n, edges, l) || !lat::consistent(l)) std::abort();
+    l.names = lat::standardnames(n);
+    if (!lat::fromorder(up, l) || !lat::consistent(l)) std::abort();
     return l;
 }
 
@@ -115,7 +102,6 @@ void runterm(const std::string& text, uint64_t seed) {
     if (t.nodes.empty() || t.variables() != static_cast<int>(vars.size())) std::abort();
     for (auto style : {lat::TermStyle::unicode, lat::TermStyle::ascii}) {
         const std::string printed = lat::print(t, vars, style);
-        if (knowndeep(printed, style)) continue;
         std::vector<std::string> again;
         const lat::Term back = lat::parseterm(printed, again);
         if (!(back == t) || again != vars) std::abort();
@@ -138,7 +124,6 @@ void runequation(const std::string& text, uint64_t seed) {
         std::abort();
     for (auto style : {lat::TermStyle::unicode, lat::TermStyle::ascii}) {
         const std::string printed = lat::print(e, style);
-        if (knowndeep(printed, style)) continue;
         const lat::Equation back = lat::parseequation(printed);
         if (!(back.left == e.left) || !(back.right == e.right) || back.rel != e.rel || back.vars != e.vars)
             std::abort();

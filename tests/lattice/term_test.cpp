@@ -14,6 +14,25 @@ std::string roundtrip(const std::string& text, lat::TermStyle style) {
     return lat::print(lat::parseterm(text, vars), vars, style);
 }
 
+// A term is read only when its print reads back: a+a*(a+a*(...)) prints
+// each level as two, a ∨ (a ∧ (...)), so 501 levels of parentheses are
+// refused and 400 read and round-trip.
+TEST(Term, EveryTermReadPrintsToATextThatReadsBack) {
+    auto nested = [](int levels) {
+        std::string t;
+        for (int k = 0; k < levels; ++k) t += "a+a*(";
+        return t + "a" + std::string(static_cast<size_t>(levels), ')');
+    };
+    std::vector<std::string> vars;
+    EXPECT_THROW(lat::parseterm(nested(501), vars), lat::TermError);
+    vars.clear();
+    const lat::Term t = lat::parseterm(nested(400), vars);
+    for (auto style : {lat::TermStyle::unicode, lat::TermStyle::ascii}) {
+        std::vector<std::string> again;
+        EXPECT_TRUE(lat::parseterm(lat::print(t, vars, style), again) == t);
+    }
+}
+
 }  // namespace
 
 TEST(Term, SignsPrecedenceAndPrinting) {
