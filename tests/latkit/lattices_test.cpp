@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "common/runner.h"
+#include "formats/tablefile.h"
 
 using lttest::maskclock;
 using lttest::run;
@@ -110,6 +112,38 @@ TEST(LatticesCommand, LongTableIsNumberedOnAcrossItsPieces) {
         ASSERT_EQ(line.rfind(head, 0), 0u) << line;
     }
     EXPECT_EQ(k, 1078);
+}
+
+// --format json, read with a JSON library, against the table file of the
+// same lattices: names, elements, covering pairs, join and meet tables.
+TEST(LatticesCommand, JsonAgreesWithTheTableFile) {
+    TempDir dir;
+    ASSERT_EQ(run(latkit, {"lattices", "7", "--format", "json", "-o", "l.json"}, dir.path()).exitcode, 0);
+    ASSERT_EQ(run(latkit, {"lattices", "7", "--format", "table", "-o", "l.txt"}, dir.path()).exitcode, 0);
+    const auto table = lat::readtablefile(dir.file("l.txt"));
+    std::istringstream in(dir.read("l.json"));
+    std::vector<nlohmann::json> objects;
+    for (std::string line; std::getline(in, line);) objects.push_back(nlohmann::json::parse(line));
+    // The json file starts at one element, the table file at two.
+    ASSERT_EQ(objects.size(), table.size() + 1);
+    EXPECT_EQ(objects[0]["size"], 1);
+    for (size_t k = 0; k < table.size(); ++k) {
+        const lat::Lattice& l = table[k];
+        const nlohmann::json& o = objects[k + 1];
+        EXPECT_EQ(o["name"], l.name);
+        EXPECT_EQ(o["size"], l.n);
+        EXPECT_EQ(o["elements"].get<std::vector<std::string>>(), l.names);
+        std::vector<std::pair<int, int>> covers;
+        for (int a = 0; a < l.n; ++a)
+            for (int b = 0; b < l.n; ++b)
+                if (lat::has(l.uppercovers(a), b)) covers.emplace_back(a, b);
+        EXPECT_EQ((o["covers"].get<std::vector<std::pair<int, int>>>()), covers) << l.name;
+        for (int a = 0; a < l.n; ++a)
+            for (int b = 0; b < l.n; ++b) {
+                EXPECT_EQ(o["join"][a][b], l.j(a, b)) << l.name;
+                EXPECT_EQ(o["meet"][a][b], l.m(a, b)) << l.name;
+            }
+    }
 }
 
 TEST(LatticesCommand, BadArgumentsExitOneWithOneLine) {
