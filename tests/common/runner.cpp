@@ -51,6 +51,25 @@ std::vector<std::string> TempDir::list(const std::string& prefix) const {
     return names;
 }
 
+int start(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd) {
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("cannot start " + exe);
+    if (pid == 0) {
+        if (chdir(cwd.c_str()) != 0) _exit(127);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(exe.c_str()));
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(exe.c_str(), argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
 std::string readfile(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     if (!f) throw std::runtime_error("cannot read test input " + path);

@@ -38,6 +38,10 @@ private:
 RunResult run(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd,
               const std::string& input = "");
 
+// Starts exe with args in cwd, its output thrown away, and returns its
+// process number without waiting (for tests that signal a running program).
+int start(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd);
+
 std::string readfile(const std::string& path);
 void writefile(const std::string& path, const std::string& content);
 

@@ -2,10 +2,8 @@
 // output: the run ends promptly with 130 or 143 (or, when the signal came
 // after its end, 0), the earlier output is either exactly as it was or
 // wholly replaced, and no temporary is left beside it.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -16,8 +14,6 @@
 
 #include "common/runner.h"
 
-extern char** environ;
-
 namespace {
 
 using lttest::TempDir;
@@ -27,19 +23,7 @@ const std::string latkit = LATKIT_EXE;
 // Runs latkit with args in dir, signals it after the given milliseconds,
 // and returns its exit code (128 + the signal when a signal ended it).
 int interrupted(const TempDir& dir, const std::vector<std::string>& args, int sig, int afterms) {
-    std::vector<std::string> all = {latkit};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addchdir_np(&fa, dir.path().c_str());
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, latkit.c_str(), &fa, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&fa);
+    const pid_t pid = lttest::start(latkit, args, dir.path());
     std::this_thread::sleep_for(std::chrono::milliseconds(afterms));
     kill(pid, sig);
     int status = 0;

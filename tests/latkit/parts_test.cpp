@@ -4,10 +4,8 @@
 // resumed from its checkpoint gives the exact total; a checkpoint of
 // another run, or damaged before its last record, is refused, and a torn
 // last record is dropped.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -17,8 +15,6 @@
 #include <vector>
 
 #include "common/runner.h"
-
-extern char** environ;
 
 namespace {
 
@@ -90,19 +86,8 @@ TEST(Parts, SumRefusesMixedRunsAndNamesMissingParts) {
 
 // Starts latkit with args in dir and kills it (SIGKILL) after ms
 // milliseconds; true when it was still running then.
-bool killedafter(const TempDir& dir, std::vector<std::string> args, int ms) {
-    args.insert(args.begin(), latkit);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addchdir_np(&fa, dir.path().c_str());
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, latkit.c_str(), &fa, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&fa);
+bool killedafter(const TempDir& dir, const std::vector<std::string>& args, int ms) {
+    const pid_t pid = lttest::start(latkit, args, dir.path());
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     const bool running = waitpid(pid, nullptr, WNOHANG) == 0;
     kill(pid, SIGKILL);
