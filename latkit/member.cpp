@@ -23,90 +23,90 @@ struct MemberArgs {
     int threads = 0;
 };
 
-void runmember(const MemberArgs& a) {
-    lat::Lattice m;
-    bool found = false;
-    for (auto& l : lat::readtablefile(a.file))
-        if (l.name == a.name) {
-            m = std::move(l);
-            found = true;
-            break;
-        }
-    if (!found) throw platform::AbnormalEnd(1, "no lattice named " + a.name + " in " + a.file);
-    const std::vector<lat::Lattice> K = latticeset(a.of, a.upto, a.threads);
-    const std::string what = latticesetname(K, a.upto);
-    const auto t0 = std::chrono::steady_clock::now();
-    lat::Membership membership(K);
-    const lat::MembershipResult r = membership.test(m);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    using Answer = lat::MembershipResult::Answer;
-    const int k = static_cast<int>(r.generators.size());
-    const bool member = r.answer == Answer::member;
-    const char* how = r.decidedby == lat::MembershipResult::Method::freelattice ? "free lattice" : "quotients";
-    auto elementnames = [&](std::vector<int> es) {
+// The lattice NAME of a lattice table file.
+lat::Lattice latticenamed(const std::string& file, const std::string& name) {
+    for (auto& l : lat::readtablefile(file))
+        if (l.name == name) return std::move(l);
+    platform::badinputend("no lattice named " + name + " in " + file);
+}
+
+// What a membership test found, as the two reports show it.
+struct Finding {
+    const lat::Lattice& m;
+    const lat::MembershipResult& r;
+    std::vector<std::vector<int>> blocks;  // of the quotient's congruence, in the quotient's order
+    size_t lattices = 0;                   // in K
+    std::string what;                      // K's description
+    double seconds = 0;
+
+    std::vector<std::string> names(const std::vector<int>& es) const {
         std::vector<std::string> out;
         for (int e : es) out.push_back(m.names[e]);
         return out;
-    };
-    // The blocks of the quotient's congruence, each as its elements of M, in
-    // the order of the quotient's elements.
-    std::vector<std::vector<int>> blocks;
+    }
+    bool member() const { return r.answer == lat::MembershipResult::Answer::member; }
+    bool byfreelattice() const { return r.decidedby == lat::MembershipResult::Method::freelattice; }
+};
+
+void printjson(const Finding& f) {
+    const lat::Lattice& m = f.m;
+    const lat::MembershipResult& r = f.r;
+    nlohmann::ordered_json j;
+    j["lattice"] = lat::utf8name(m.name);
+    j["member"] = f.member();
+    nlohmann::ordered_json gens = nlohmann::ordered_json::array();
+    for (const auto& g : f.names(r.generators)) gens.push_back(lat::utf8name(g));
+    j["generators"] = gens;
+    j["decided_by"] = f.byfreelattice() ? "free lattice" : "quotients";
+    if (r.witness) {
+        const lat::Witness& w = *r.witness;
+        nlohmann::ordered_json wj;
+        wj["identity"] = lat::print(w.identity);
+        wj["left"] = lat::print(w.identity.left, w.identity.vars);
+        wj["right"] = lat::print(w.identity.right, w.identity.vars);
+        nlohmann::ordered_json values = nlohmann::ordered_json::object();
+        for (size_t v = 0; v < w.values.size(); ++v) values[w.identity.vars[v]] = lat::utf8name(m.names[w.values[v]]);
+        wj["values"] = values;
+        wj["left_value"] = lat::utf8name(m.names[w.left]);
+        wj["right_value"] = lat::utf8name(m.names[w.right]);
+        wj["in_sublattice"] = r.throughsublattice;
+        j["witness"] = wj;
+    } else {
+        j["witness"] = nullptr;
+    }
     if (r.quotient) {
-        blocks.resize(r.quotient->q.lattice.n);
-        for (int e = 0; e < m.n; ++e) blocks[r.quotient->q.elementof[e]].push_back(e);
-    }
-    if (a.json) {
-        nlohmann::ordered_json j;
-        j["lattice"] = lat::utf8name(m.name);
-        j["member"] = member;
-        nlohmann::ordered_json gens = nlohmann::ordered_json::array();
-        for (const auto& g : elementnames(r.generators)) gens.push_back(lat::utf8name(g));
-        j["generators"] = gens;
-        j["decided_by"] = how;
-        if (r.witness) {
-            const lat::Witness& w = *r.witness;
-            nlohmann::ordered_json wj;
-            wj["identity"] = lat::print(w.identity);
-            wj["left"] = lat::print(w.identity.left, w.identity.vars);
-            wj["right"] = lat::print(w.identity.right, w.identity.vars);
-            nlohmann::ordered_json values = nlohmann::ordered_json::object();
-            for (size_t v = 0; v < w.values.size(); ++v) values[w.identity.vars[v]] = lat::utf8name(m.names[w.values[v]]);
-            wj["values"] = values;
-            wj["left_value"] = lat::utf8name(m.names[w.left]);
-            wj["right_value"] = lat::utf8name(m.names[w.right]);
-            wj["in_sublattice"] = r.throughsublattice;
-            j["witness"] = wj;
-        } else {
-            j["witness"] = nullptr;
+        const lat::IrreducibleQuotient& iq = *r.quotient;
+        nlohmann::ordered_json qj;
+        qj["size"] = iq.q.lattice.n;
+        qj["separates"] = {lat::utf8name(m.names[iq.lower]), lat::utf8name(m.names[iq.upper])};
+        nlohmann::ordered_json bj = nlohmann::ordered_json::array();
+        for (const auto& b : f.blocks) {
+            nlohmann::ordered_json one = nlohmann::ordered_json::array();
+            for (const auto& e : f.names(b)) one.push_back(lat::utf8name(e));
+            bj.push_back(one);
         }
-        if (r.quotient) {
-            const lat::IrreducibleQuotient& iq = *r.quotient;
-            nlohmann::ordered_json qj;
-            qj["size"] = iq.q.lattice.n;
-            qj["separates"] = {lat::utf8name(m.names[iq.lower]), lat::utf8name(m.names[iq.upper])};
-            nlohmann::ordered_json bj = nlohmann::ordered_json::array();
-            for (const auto& b : blocks) {
-                nlohmann::ordered_json one = nlohmann::ordered_json::array();
-                for (const auto& e : elementnames(b)) one.push_back(lat::utf8name(e));
-                bj.push_back(one);
-            }
-            qj["blocks"] = bj;
-            qj["quotient"] = lat::latticejson(iq.q.lattice);
-            j["si_quotient"] = qj;
-        } else {
-            j["si_quotient"] = nullptr;
-        }
-        j["lattices"] = K.size();
-        j["seconds"] = seconds;
-        std::printf("%s\n", j.dump().c_str());
-        return;
+        qj["blocks"] = bj;
+        qj["quotient"] = lat::latticejson(iq.q.lattice);
+        j["si_quotient"] = qj;
+    } else {
+        j["si_quotient"] = nullptr;
     }
+    j["lattices"] = f.lattices;
+    j["seconds"] = f.seconds;
+    std::printf("%s\n", j.dump().c_str());
+}
+
+void printtext(const Finding& f) {
+    const lat::Lattice& m = f.m;
+    const lat::MembershipResult& r = f.r;
+    const int k = static_cast<int>(r.generators.size());
     std::string gens;
-    for (const auto& g : elementnames(r.generators)) gens += (gens.empty() ? "" : ", ") + g;
-    std::printf("%s %s in the variety generated by K (%s)\n", m.name.c_str(), member ? "is" : "is not", what.c_str());
+    for (const auto& g : f.names(r.generators)) gens += (gens.empty() ? "" : ", ") + g;
+    std::printf("%s %s in the variety generated by K (%s)\n", m.name.c_str(), f.member() ? "is" : "is not",
+                f.what.c_str());
     std::printf("  generators: %s (%d)\n", gens.c_str(), k);
-    if (member) {
-        if (r.decidedby == lat::MembershipResult::Method::freelattice)
+    if (f.member()) {
+        if (f.byfreelattice())
             std::printf("  the free lattice on %d generators of the variety does not grow with %s as one more factor\n", k,
                         m.name.c_str());
         else
@@ -126,22 +126,39 @@ void runmember(const MemberArgs& a) {
         }
         const lat::IrreducibleQuotient& iq = *r.quotient;
         std::string bs;
-        for (const auto& b : blocks) {
+        for (const auto& b : f.blocks) {
             std::string one;
-            for (const auto& e : elementnames(b)) one += (one.empty() ? "" : " ") + e;
+            for (const auto& e : f.names(b)) one += (one.empty() ? "" : " ") + e;
             bs += (bs.empty() ? "{" : " {") + one + "}";
         }
         std::printf("  subdirectly irreducible quotient: %s/θ, %d elements, θ the largest congruence that keeps the "
                     "covering pair %s ≺ %s apart;\n  it is no homomorphic image of a sublattice of a lattice of K\n",
                     m.name.c_str(), iq.q.lattice.n, m.names[iq.lower].c_str(), m.names[iq.upper].c_str());
-        std::printf("  blocks of θ: %s%s\n", bs.c_str(),
-                    iq.q.lattice.n == m.n ? (" (θ is equality: " + m.name + " is itself subdirectly irreducible)").c_str()
-                                          : "");
+        const std::string itself = " (θ is equality: " + m.name + " is itself subdirectly irreducible)";
+        std::printf("  blocks of θ: %s%s\n", bs.c_str(), iq.q.lattice.n == m.n ? itself.c_str() : "");
         if (!r.witness)
             std::printf("  (no witness identity: every sublattice of %s on three generators is in the variety)\n",
                         m.name.c_str());
     }
-    std::printf("seconds: %.3f\n", seconds);
+    std::printf("seconds: %.3f\n", f.seconds);
+}
+
+void runmember(const MemberArgs& a) {
+    const lat::Lattice m = latticenamed(a.file, a.name);
+    const std::vector<lat::Lattice> K = latticeset(a.of, a.upto, a.threads);
+    const auto t0 = std::chrono::steady_clock::now();
+    lat::Membership membership(K);
+    const lat::MembershipResult r = membership.test(m);
+    Finding f{m, r, {}, K.size(), latticesetname(K, a.upto),
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()};
+    if (r.quotient) {
+        f.blocks.resize(r.quotient->q.lattice.n);
+        for (int e = 0; e < m.n; ++e) f.blocks[r.quotient->q.elementof[e]].push_back(e);
+    }
+    if (a.json)
+        printjson(f);
+    else
+        printtext(f);
 }
 
 }  // namespace
