@@ -270,15 +270,7 @@ void writepicture(const std::string& path, const std::vector<Diagram>& diagrams,
 // a sanitized build has one, for its default suppressions.
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
     return "leak:libgvc.so\n"
-           "leak:libfontconfig.so\n"
-           // Open MPI keeps its own state until the process ends (MPI_Init
-           // allocates it in its libraries and helpers).
-           "leak:libmpi.so\n"
-           "leak:libopen-pal.so\n"
-           "leak:libopen-rte.so\n"
-           "leak:libpmix.so\n"
-           "leak:libhwloc.so\n"
-           "leak:libevent\n";
+           "leak:libfontconfig.so\n";
 }
 
 // And without the table of the suppressions used on standard error, which

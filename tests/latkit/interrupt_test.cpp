@@ -78,7 +78,15 @@ TEST(Interruption, EarlierOutputsAreKeptOrWhollyReplaced) {
                 }
             }
             EXPECT_TRUE(allold || allnew) << shown;
-            EXPECT_EQ(allnew, code == 0) << shown;
+            // A run that ends well has written everything; one that kept the
+            // earlier outputs did not end well. (A signal that comes after
+            // the outputs took their names still gives 130 or 143.)
+            if (code == 0) {
+                EXPECT_TRUE(allnew) << shown;
+            }
+            if (allold) {
+                EXPECT_NE(code, 0) << shown;
+            }
             for (const auto& o : c.outputs) {
                 const std::string folder = o.find('/') == std::string::npos ? "" : o.substr(0, o.find('/') + 1);
                 const std::string name = o.substr(folder.size());

@@ -33,6 +33,11 @@ lttest::RunResult mpi(int processes, std::vector<std::string> args, const TempDi
     // Open MPI refuses to run as root unless told that it is meant.
     setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
     setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 1);
+    // Under the sanitizers: Open MPI's plugins, loaded and unloaded while it
+    // runs, leave allocations that LeakSanitizer cannot even name; latkit's
+    // own leaks are looked for by every other test.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
     args.insert(args.begin(), {"--oversubscribe", "-n", std::to_string(processes), latkit});
     return run(mpirun(), args, dir.path());
 }
