@@ -133,25 +133,15 @@ std::vector<int> keptfactors(const std::vector<const Lattice*>& lats, const std:
     std::vector<uint8_t> fixes(static_cast<size_t>(w) * w, 0);
     std::vector<Set> rows;
     std::vector<std::pair<uint8_t, uint8_t>> members;
+    std::vector<std::pair<int, int>> pairs;
     for (int i = 0; i < w; ++i)
         for (int j = 0; j < w; ++j) {
             if (i == j) continue;
             const Lattice &li = *lats[i], &lj = *lats[j];
             rows.assign(li.n, 0);
-            members.clear();
-            auto add = [&](int a, int b) {
-                if (has(rows[a], b)) return;
-                rows[a] |= bit(b);
-                members.emplace_back(static_cast<uint8_t>(a), static_cast<uint8_t>(b));
-            };
-            for (const auto& g : gens) add(g[i], g[j]);
-            for (size_t k = 0; k < members.size(); ++k)
-                for (size_t h = 0; h <= k; ++h) {
-                    const auto [a, b] = members[k];
-                    const auto [c, d] = members[h];
-                    add(li.m(a, c), lj.m(b, d));
-                    add(li.j(a, c), lj.j(b, d));
-                }
+            pairs.clear();
+            for (const auto& g : gens) pairs.emplace_back(g[i], g[j]);
+            pairclosure(li, lj, pairs, rows.data(), members);
             bool function = true;
             for (Set r : rows) function = function && (r & (r - 1)) == 0;
             fixes[static_cast<size_t>(i) * w + j] = function;
