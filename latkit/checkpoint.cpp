@@ -17,30 +17,29 @@ namespace {
 
 const char* const magic = "latkit checkpoint";
 
-uint32_t checksum(uint64_t piece, uint64_t count) {
-    const std::string text = std::to_string(piece) + " " + std::to_string(count);
+uint32_t checksum(const std::string& text) {
     uint32_t h = 2166136261u;
     for (unsigned char c : text) h = (h ^ c) * 16777619u;
     return h;
 }
 
-std::string recordline(uint64_t piece, uint64_t count) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "piece %" PRIu64 " %" PRIu64 " %08" PRIx32 "\n", piece, count,
-                  checksum(piece, count));
-    return buf;
+std::string recordline(uint64_t piece, lat::Count128 count) {
+    const std::string text = std::to_string(piece) + " " + lat::decimal(count);
+    char sum[16];
+    std::snprintf(sum, sizeof sum, "%08" PRIx32, checksum(text));
+    return "piece " + text + " " + sum + "\n";
 }
 
 // A record line's piece and count; false when it is not a whole, correct one.
-bool parserecord(const std::string& line, uint64_t& piece, uint64_t& count) {
-    unsigned long long p = 0, c = 0;
-    unsigned int sum = 0;
-    int used = 0;
-    if (std::sscanf(line.c_str(), "piece %llu %llu %8x%n", &p, &c, &sum, &used) != 3) return false;
-    if (static_cast<size_t>(used) != line.size()) return false;
-    piece = p;
-    count = c;
-    return sum == checksum(piece, count) && line == recordline(piece, count).substr(0, line.size());
+bool parserecord(const std::string& line, uint64_t& piece, lat::Count128& count) {
+    const size_t a = line.find(' '), b = line.find(' ', a + 1), c = line.find(' ', b + 1);
+    if (a == std::string::npos || b == std::string::npos || c == std::string::npos) return false;
+    if (line.compare(0, a, "piece") != 0) return false;
+    lat::Count128 p = 0;
+    if (!lat::parsedecimal(line.substr(a + 1, b - a - 1), p) || p > UINT64_MAX) return false;
+    if (!lat::parsedecimal(line.substr(b + 1, c - b - 1), count)) return false;
+    piece = static_cast<uint64_t>(p);
+    return line + "\n" == recordline(piece, count);
 }
 
 }  // namespace
@@ -77,7 +76,8 @@ Checkpoint::Checkpoint(const std::string& path, const std::string& run) : path_(
     keep = runend + 1;
     for (size_t at = keep; at < text.size();) {
         const size_t end = text.find('\n', at);
-        uint64_t piece = 0, count = 0;
+        uint64_t piece = 0;
+        lat::Count128 count = 0;
         const bool whole = end != std::string::npos && parserecord(text.substr(at, end - at), piece, count);
         if (!whole) {
             // Only the last record may be torn.
@@ -86,7 +86,7 @@ Checkpoint::Checkpoint(const std::string& path, const std::string& run) : path_(
                                       "\"");
             break;
         }
-        if (earlier_.emplace(piece, count).second) earliersum_ += count;
+        if (earlier_.emplace(piece, count).second) earliersum_ += lat::big(count);
         at = end + 1;
         keep = at;
     }
@@ -101,12 +101,17 @@ Checkpoint::~Checkpoint() {
     if (f_) std::fclose(f_);
 }
 
-void Checkpoint::record(uint64_t piece, uint64_t count) {
+void Checkpoint::record(uint64_t piece, lat::Count128 count) {
     std::lock_guard lock(mu_);
     pending_ += recordline(piece, count);
 }
 
+void Checkpoint::tick() {
+    if (std::chrono::steady_clock::now() - lastsync_ >= std::chrono::milliseconds(250)) sync();
+}
+
 void Checkpoint::sync() {
+    lastsync_ = std::chrono::steady_clock::now();
     std::string text;
     {
         std::lock_guard lock(mu_);

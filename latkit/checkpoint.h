@@ -9,8 +9,8 @@
 //     piece 17 93512 8c1f02aa
 //     ...
 //
-// A record names a piece, its count and a checksum of the two (FNV-1a, 32
-// bits, of "piece count"). Records are written in groups and synced to disk
+// A record names a piece, its count (in decimal, up to 2^128 - 1) and a
+// checksum of the two (FNV-1a, 32 bits, of "piece count"). Records are written in groups and synced to disk
 // (fsync) a few times a second; a piece counts as done only once its record
 // is on disk, so a crash loses at most the pieces of the last group, which
 // the next run does again. A last record cut short or with a wrong checksum
@@ -18,11 +18,14 @@
 // file of another run, is refused.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+
+#include "lattice/bigcount.h"
 
 namespace latkit {
 
@@ -38,22 +41,26 @@ public:
 
     // Pieces finished by earlier runs, and the sum of their counts.
     bool finished(uint64_t piece) const { return earlier_.count(piece) > 0; }
-    uint64_t earliercount() const { return earliersum_; }
+    const lat::BigCount& earliercount() const { return earliersum_; }
     size_t earlierpieces() const { return earlier_.size(); }
 
     // A piece finished in this run (from any thread).
-    void record(uint64_t piece, uint64_t count);
+    void record(uint64_t piece, lat::Count128 count);
     // Writes the recorded pieces and syncs them to disk (the calling
-    // thread, a few times a second, and once at the end).
+    // thread: at a stop and at the end).
     void sync();
+    // The same, when the last sync is a quarter of a second ago or more
+    // (the calling thread's tick: a sync costs a disk flush).
+    void tick();
 
 private:
     std::string path_;
     std::FILE* f_ = nullptr;
-    std::unordered_map<uint64_t, uint64_t> earlier_;
-    uint64_t earliersum_ = 0;
+    std::unordered_map<uint64_t, lat::Count128> earlier_;
+    lat::BigCount earliersum_ = 0;
     std::mutex mu_;
     std::string pending_;
+    std::chrono::steady_clock::time_point lastsync_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace latkit

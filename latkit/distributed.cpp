@@ -15,9 +15,9 @@ namespace {
 
 // A batch for one process: batches shrink as the work runs out, so that
 // all processes end together.
-std::vector<uint64_t> takebatch(const std::vector<uint64_t>& todo, size_t& next, int processes) {
+std::vector<uint64_t> takebatch(const std::vector<uint64_t>& todo, size_t& next, int processes, size_t most) {
     const size_t left = todo.size() - next;
-    const size_t b = std::clamp<size_t>(left / (static_cast<size_t>(processes) * 16), 1, 256);
+    const size_t b = std::clamp<size_t>(left / (static_cast<size_t>(processes) * 16), 1, std::max<size_t>(most, 1));
     std::vector<uint64_t> out(todo.begin() + static_cast<std::ptrdiff_t>(next),
                               todo.begin() + static_cast<std::ptrdiff_t>(next + std::min(b, left)));
     next += out.size();
@@ -77,7 +77,8 @@ std::string description() {
 
 
 void sharepieces(const std::vector<uint64_t>& todo, const BatchCounter& countbatch,
-                 const std::function<void(uint64_t piece, uint64_t count)>& done, const std::function<void()>& tick) {
+                 const std::function<void(uint64_t piece, lat::Count128 count)>& done,
+                 const std::function<void()>& tick, size_t maxbatch) {
     if (myrank != 0) {
         // Ask, count, send the counts with the next request.
         std::vector<uint64_t> results;
@@ -93,14 +94,16 @@ void sharepieces(const std::vector<uint64_t>& todo, const BatchCounter& countbat
             // For the tests of a job that loses a process: this one dies
             // the moment it has work.
             if (const char* k = std::getenv("LATKIT_TEST_KILL_RANK"); k && std::atoi(k) == myrank) std::raise(SIGKILL);
-            const std::vector<uint64_t> counts = countbatch(pieces, {});
+            const std::vector<lat::Count128> counts = countbatch(pieces, {});
             results.clear();
-            for (size_t k = 0; k < pieces.size(); ++k) results.insert(results.end(), {pieces[k], counts[k]});
+            for (size_t k = 0; k < pieces.size(); ++k)
+                results.insert(results.end(), {pieces[k], static_cast<uint64_t>(counts[k]),
+                                               static_cast<uint64_t>(counts[k] >> 64)});
         }
     }
     size_t next = 0;
     int working = mysize - 1;  // processes not yet told that the work is done
-    auto take = [&] { return takebatch(todo, next, joined ? mysize : 1); };
+    auto take = [&] { return takebatch(todo, next, joined ? mysize : 1, maxbatch); };
     // Answers one waiting request; false when none waits (or, with wait,
     // after blocking for one).
     auto answer = [&](bool wait) {
@@ -115,7 +118,9 @@ void sharepieces(const std::vector<uint64_t>& todo, const BatchCounter& countbat
         MPI_Get_count(&st, MPI_UINT64_T, &n);
         std::vector<uint64_t> results(static_cast<size_t>(n));
         MPI_Recv(results.data(), n, MPI_UINT64_T, st.MPI_SOURCE, request, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
-        for (size_t k = 0; k + 1 < results.size(); k += 2) done(results[k], results[k + 1]);
+        // Each result is three words: the piece, the low and the high half of its count.
+        for (size_t k = 0; k + 2 < results.size(); k += 3)
+            done(results[k], results[k + 1] | static_cast<lat::Count128>(results[k + 2]) << 64);
         const std::vector<uint64_t> out = take();
         MPI_Send(out.data(), static_cast<int>(out.size()), MPI_UINT64_T, st.MPI_SOURCE, batch, MPI_COMM_WORLD);
         if (out.empty()) --working;
@@ -128,7 +133,7 @@ void sharepieces(const std::vector<uint64_t>& todo, const BatchCounter& countbat
     };
     while (next < todo.size()) {
         const std::vector<uint64_t> mine = take();
-        const std::vector<uint64_t> counts = countbatch(mine, serve);
+        const std::vector<lat::Count128> counts = countbatch(mine, serve);
         for (size_t k = 0; k < mine.size(); ++k) done(mine[k], counts[k]);
         serve();
     }
@@ -147,11 +152,12 @@ int size() { return 1; }
 std::string description() { return "no MPI (built without Open MPI)"; }
 
 void sharepieces(const std::vector<uint64_t>& todo, const BatchCounter& countbatch,
-                 const std::function<void(uint64_t piece, uint64_t count)>& done, const std::function<void()>& tick) {
+                 const std::function<void(uint64_t piece, lat::Count128 count)>& done,
+                 const std::function<void()>& tick, size_t maxbatch) {
     size_t next = 0;
     while (next < todo.size()) {
-        const std::vector<uint64_t> mine = takebatch(todo, next, 1);
-        const std::vector<uint64_t> counts = countbatch(mine, tick);
+        const std::vector<uint64_t> mine = takebatch(todo, next, 1, maxbatch);
+        const std::vector<lat::Count128> counts = countbatch(mine, tick);
         for (size_t k = 0; k < mine.size(); ++k) done(mine[k], counts[k]);
         if (tick) tick();
     }

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "lattice/bigcount.h"
+
 namespace latkit::distributed {
 
 // Joins the MPI job when the program was started by mpirun.
@@ -35,13 +37,16 @@ std::string description();  // for --version: "MPI (Open MPI ...)" or "no MPI"
 
 // Counts the pieces todo (rank 0's list; the others' is not read) across
 // the job, in batches. countbatch counts a batch on this process, calling
-// its tick argument from the calling thread meanwhile. On rank 0 (and in a
+// its tick argument from the calling thread meanwhile (a count of 128
+// bits a piece). On rank 0 (and in a
 // run of one process), done(piece, count) is called for every piece
 // counted anywhere, and tick() a few times a second (a checkpoint's sync,
 // the progress line of the whole run).
-using BatchCounter =
-    std::function<std::vector<uint64_t>(const std::vector<uint64_t>& batch, const std::function<void()>& tick)>;
+// Batches hold at most maxbatch pieces.
+using BatchCounter = std::function<std::vector<lat::Count128>(const std::vector<uint64_t>& batch,
+                                                              const std::function<void()>& tick)>;
 void sharepieces(const std::vector<uint64_t>& todo, const BatchCounter& countbatch,
-                 const std::function<void(uint64_t piece, uint64_t count)>& done, const std::function<void()>& tick);
+                 const std::function<void(uint64_t piece, lat::Count128 count)>& done,
+                 const std::function<void()>& tick, size_t maxbatch = 256);
 
 }  // namespace latkit::distributed

@@ -26,7 +26,10 @@
 #include "lattice/shortestterms.h"
 #include "lattice/variety.h"
 #include "lattice/workerpool.h"
+#include "latkit/checkpoint.h"
 #include "latkit/commands.h"
+#include "latkit/distributed.h"
+#include "latkit/partfile.h"
 #include "latkit/progressline.h"
 #include "platform/interrupt.h"
 #include "platform/outputfile.h"
@@ -48,6 +51,8 @@ struct FreeOptions {
     std::string method = "auto";
     double memorymb = 1024;
     bool stats = false;
+    std::string part;        // "R/M"
+    std::string checkpoint;  // the checkpoint file
 };
 
 // The most atoms or coatoms listed as vectors.
@@ -69,6 +74,8 @@ struct FreeCount {
     lat::PairwiseProduct::PartsResult parts;
     lat::BigCount size;
     bool interrupted = false;
+    size_t pieces = 0;          // by pieces: the pieces of the whole count
+    size_t piecescounted = 0;   // of them, counted by this process in this run
 };
 
 // True when a and b name one file: the same name, the same name once
@@ -237,6 +244,160 @@ FreeCount searchproduct(const lat::PairwiseProduct& product, const FreeInputs& i
     return c;
 }
 
+// True when the count goes by pieces: a part of a run, a resumable run or
+// a run of an MPI job.
+bool bypieces(const FreeOptions& o) { return !o.part.empty() || !o.checkpoint.empty() || distributed::active(); }
+
+// The product's fingerprint for part files and checkpoints: FNV-1a (64
+// bits) of every factor's lattice (its size and order) and the components
+// of its generators, in factor order. Element and file names do not enter:
+// the same product read from renamed or moved files is the same run.
+std::string fingerprint(const FreeInputs& in) {
+    uint64_t h = 14695981039346656037ull;
+    auto mix = [&h](uint64_t v) {
+        for (int k = 0; k < 8; ++k, v >>= 8) h = (h ^ (v & 0xff)) * 1099511628211ull;
+    };
+    mix(in.fs.size());
+    for (const lat::Factor& f : in.fs) {
+        const lat::Lattice& l = in.ls[f.lat];
+        mix(static_cast<uint64_t>(l.n));
+        for (lat::Set u : l.up) mix(u);
+        mix(static_cast<uint64_t>(f.generators()));
+        for (int g = 0; g < f.generators(); ++g) mix(static_cast<uint64_t>(f.generator(g)));
+    }
+    char text[24];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
+// The pieces of a free count (PairwiseProduct::pieces).
+constexpr size_t freepieces = 16384;
+
+// The count by pieces: the pieces of part R of M (k mod M = R) that the
+// checkpoint does not have yet, shared among the processes of an MPI job,
+// each counting its batches on its threads, one piece counter (and one
+// cache of groups) per thread kept from batch to batch. Rank 0 records
+// every finished piece in the checkpoint and adds up. A stop keeps the
+// finished pieces, those of the batch under way too.
+FreeCount countbypieces(const lat::PairwiseProduct& product, const FreeInputs& in, const FreeOptions& o,
+                        int threads, std::string& run) {
+    int part = 0, parts = 1;
+    if (!o.part.empty()) parsepart(o.part, part, parts);
+    const int nf = product.factors();
+    // One by one for a small L (as the count of the whole does), else by parts.
+    bool byparts = o.method == "parts";
+    if (o.method == "auto") {
+        lat::PairwiseProduct::Scratch s;
+        std::vector<int> all(nf);
+        for (int i = 0; i < nf; ++i) all[i] = i;
+        byparts = product.count(all, uint64_t{1} << 22, s) >= uint64_t{1} << 22;
+    }
+    const lat::PairwiseProduct::Pieces pieces = product.pieces(freepieces);
+    run = "free factors " + std::to_string(nf) + " generators " +
+          std::to_string(in.fs.empty() ? 3 : in.fs[0].generators()) + " fingerprint " + fingerprint(in) +
+          " pieces " + std::to_string(pieces.size());
+    const bool writer = distributed::rank() == 0;
+    std::unique_ptr<Checkpoint> checkpoint;
+    if (writer && !o.checkpoint.empty()) {
+        checkpoint = std::make_unique<Checkpoint>(o.checkpoint,
+                                                  run + " part " + std::to_string(part) + "/" + std::to_string(parts));
+        if (checkpoint->earlierpieces() > 0)
+            std::fprintf(stderr, "latkit: resuming from %s: %zu pieces done before\n", o.checkpoint.c_str(),
+                         checkpoint->earlierpieces());
+    }
+    std::vector<uint64_t> todo;
+    for (uint64_t k = static_cast<uint64_t>(part); k < pieces.size(); k += static_cast<uint64_t>(parts))
+        if (!checkpoint || !checkpoint->finished(k)) todo.push_back(k);
+
+    std::vector<std::unique_ptr<lat::PairwiseProduct::PieceCounter>> counters(static_cast<size_t>(threads));
+    const size_t memory = static_cast<size_t>(o.memorymb * 1024 * 1024) / static_cast<size_t>(threads);
+    for (auto& c : counters) c = std::make_unique<lat::PairwiseProduct::PieceCounter>(product, byparts, memory);
+    auto countbatch = [&](const std::vector<uint64_t>& batch, const std::function<void()>& tick) {
+        std::vector<lat::Count128> counts(batch.size(), 0);
+        std::vector<char> whole(batch.size(), 0);
+        lat::WorkerPool pool(threads);
+        pool.run(
+            batch.size(),
+            [&](size_t k, int worker) {
+                lat::BigCount n;
+                if (!counters[static_cast<size_t>(worker)]->count(pieces, batch[k], &pool.stopflag(), n)) return;
+                bool fits = false;
+                counts[k] = lat::to128(n, fits);
+                if (!fits)
+                    throw platform::AbnormalEnd(1, "piece " + std::to_string(batch[k]) +
+                                                       " of the count passes 2^128 elements: count L in one run, "
+                                                       "without --part, --checkpoint or MPI");
+                whole[k] = 1;
+            },
+            [&] {
+                if (tick) tick();
+                return true;
+            },
+            distributed::active() ? 0.05 : 0.25);
+        if (platform::interrupted()) {
+            for (size_t k = 0; k < batch.size() && checkpoint; ++k)
+                if (whole[k]) checkpoint->record(batch[k], counts[k]);
+            platform::endinterrupted();
+        }
+        return counts;
+    };
+
+    FreeCount c;
+    c.byparts = byparts;
+    c.pieces = pieces.size();
+    c.size = checkpoint ? checkpoint->earliercount() : lat::BigCount(0);
+    size_t done = 0;
+    ProgressLine progress;
+    const auto t0 = std::chrono::steady_clock::now();
+    try {
+        distributed::sharepieces(
+            todo, countbatch,
+            [&](uint64_t piece, lat::Count128 n) {
+                c.size += lat::big(n);
+                ++done;
+                if (checkpoint) checkpoint->record(piece, n);
+            },
+            [&] {
+                if (checkpoint) checkpoint->tick();
+                const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                if (done > 0 && !todo.empty())
+                    progress.show(std::to_string(nf) + " factors: " + withcommas(done) + " of " +
+                                      withcommas(todo.size()) + " pieces",
+                                  static_cast<double>(done) / static_cast<double>(todo.size()), -1,
+                                  t * static_cast<double>(todo.size() - done) / static_cast<double>(done));
+            },
+            static_cast<size_t>(64 * threads));
+    } catch (const platform::AbnormalEnd&) {
+        // The pieces finished before a stop stay recorded.
+        if (checkpoint) checkpoint->sync();
+        progress.clear();
+        if (checkpoint && platform::interrupted())
+            std::fprintf(stderr, "latkit: the finished pieces are in %s; the same command resumes the count\n",
+                         o.checkpoint.c_str());
+        throw;
+    }
+    progress.clear();
+    if (checkpoint) checkpoint->sync();
+    for (const auto& counter : counters) {
+        const auto& st = counter->stats();
+        c.parts.nodes += st.nodes;
+        c.parts.hits += st.hits;
+        c.parts.splits += st.splits;
+        c.parts.clears += st.clears;
+        c.parts.cacheentries += st.cacheentries;
+        c.parts.cachebytes += st.cachebytes;
+        c.parts.wide = c.parts.wide || st.wide;
+        if (c.parts.groupsbydepth.size() < st.groupsbydepth.size()) c.parts.groupsbydepth.resize(st.groupsbydepth.size());
+        for (size_t d = 0; d < st.groupsbydepth.size(); ++d) c.parts.groupsbydepth[d] += st.groupsbydepth[d];
+    }
+    c.piecescounted = done;
+    c.result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    bool fits = false;
+    c.result.size = lat::tou64(c.size, fits);
+    c.result.estimate = c.size.convert_to<double>();
+    return c;
+}
+
 // A number rounded to the given significant digits, for figures that are
 // estimates.
 double significant(double v, int digits) {
@@ -261,6 +422,10 @@ nlohmann::ordered_json statsjson(const FreeCount& c) {
     j["cache_clears"] = p.clears;
     j["beyond_128_bits"] = p.wide;
     j["groups_by_depth"] = p.groupsbydepth;
+    if (c.pieces > 0) {
+        j["pieces"] = c.pieces;
+        j["pieces_counted"] = c.piecescounted;
+    }
     return j;
 }
 
@@ -273,7 +438,11 @@ std::string statstext(const FreeCount& c) {
          withcommas(p.cachebytes / (1024 * 1024)) + " MB at most, emptied " + std::to_string(p.clears) + " times\n";
     t += std::string("arithmetic: ") + (p.wide ? "arbitrary precision" : "128 bits") + "\ngroups by depth:";
     for (uint64_t g : p.groupsbydepth) t += " " + std::to_string(g);
-    return t + "\n";
+    t += "\n";
+    if (c.pieces > 0)
+        t += "pieces: " + withcommas(c.pieces) + ", " + withcommas(c.piecescounted) +
+             " of them counted in this run (the groups and the cache above are this process's)\n";
+    return t;
 }
 
 // Step 4, the report, as text or as one JSON object (the keys are listed in
@@ -353,12 +522,50 @@ void runfree(const FreeOptions& o) {
     const int threads = o.threads;
     if (o.method == "parts" && !o.elements.empty())
         platform::badinputend("free: --elements lists the elements one by one; it does not go with --method parts");
+    if (!o.part.empty()) {
+        int r = 0, m = 1;
+        if (!parsepart(o.part, r, m))
+            platform::badinputend("free: --part must be R/M with 0 <= R < M <= 1048576, not \"" + o.part + "\"");
+        if (o.json) platform::badinputend("free: --part writes a part file for latkit sum; it does not go with --json");
+    }
+    if (bypieces(o) && (!o.elements.empty() || !o.terms.empty()))
+        platform::badinputend("free: --elements and --terms list the whole L in one run; they do not go with --part, "
+                              "--checkpoint or an MPI job");
+    if (bypieces(o) && o.limitseconds > 0)
+        platform::badinputend("free: --limit-seconds does not go with --part, --checkpoint or an MPI job (a signal "
+                              "stops such a run and the checkpoint keeps the finished pieces)");
     const FreeInputs in = readinputs(o, threads);
     checkoutputs(o, in);
 
     // Step 2, the product.
     const auto t0 = std::chrono::steady_clock::now();
     const lat::PairwiseProduct product(in.ls, in.fs, threads);
+
+    if (bypieces(o)) {
+        for (const std::string& f : in.files)
+            if (!o.checkpoint.empty() && samename(o.checkpoint, f))
+                platform::badinputend("free: --checkpoint " + o.checkpoint + " would overwrite the input file " + f);
+        if (!o.checkpoint.empty() && !tostdout(o.output) && samename(o.checkpoint, o.output))
+            platform::badinputend("free: --checkpoint and -o name the same file");
+        std::string run;
+        // Only rank 0 writes; the other processes of a job count and end.
+        std::unique_ptr<platform::OutputFile> out;
+        if (distributed::rank() == 0) out = std::make_unique<platform::OutputFile>(o.output);
+        const FreeCount c = countbypieces(product, in, o, threads, run);
+        if (!out) return;
+        if (!o.part.empty()) {
+            Part p;
+            p.run = run;
+            parsepart(o.part, p.part, p.parts);
+            p.count = c.size;
+            out->write(parttext(p));
+        } else {
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            out->write(report(o, in, c, product.atoms(), product.coatoms(), seconds));
+        }
+        out->commit();
+        return;
+    }
 
     // The outputs are opened before the count, so that a file that cannot be
     // written fails at once; a file is written under a temporary name and
@@ -443,6 +650,14 @@ void addfree(CLI::App& app) {
     sub->add_option("--limit-seconds", o->limitseconds,
                     "stop after S seconds: the count so far and an estimate of the size, marked incomplete")
         ->check(positiveseconds);
+    sub->add_option("--part", o->part,
+                    "count only part R of M of L (0 <= R < M), written as a part file for latkit sum: the search "
+                    "tree is cut at the least depth with at least 16384 nodes into pieces, numbered in the "
+                    "search's order, and part R/M counts the pieces k with k mod M = R; part R of M is parts R "
+                    "and R + M of 2M");
+    sub->add_option("--checkpoint", o->checkpoint,
+                    "record each finished piece of the count in FILE (synced to disk); the same command with "
+                    "the same FILE skips the pieces done and gives the total of an uninterrupted run");
     sub->footer("An interrupted count (SIGINT, SIGTERM) reports as one stopped by the time limit, then ends with "
                 "exit code 130 (SIGINT) or 143 (SIGTERM).");
     sub->callback([o] { runfree(*o); });

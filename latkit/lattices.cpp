@@ -205,20 +205,21 @@ void countbypieces(const LatticesOptions& o, int min, ProgressLine& progress) {
             todo.push_back(k);
             parentstodo += level.parents(k);
         }
-    uint64_t count = checkpoint ? checkpoint->earliercount() : 0, parentsdone = 0;
+    uint64_t count = checkpoint ? static_cast<uint64_t>(checkpoint->earliercount()) : 0, parentsdone = 0;
     const auto t0 = std::chrono::steady_clock::now();
     try {
         distributed::sharepieces(
             todo, [&](const std::vector<uint64_t>& batch, const std::function<void()>& tick) {
-                return level.count(batch, tick, distributed::active() ? 0.05 : 0.25);
+                const std::vector<uint64_t> counts = level.count(batch, tick, distributed::active() ? 0.05 : 0.25);
+                return std::vector<lat::Count128>(counts.begin(), counts.end());
             },
-            [&](uint64_t piece, uint64_t lattices) {
-                count += lattices;
+            [&](uint64_t piece, lat::Count128 lattices) {
+                count += static_cast<uint64_t>(lattices);
                 parentsdone += level.parents(piece);
                 if (checkpoint) checkpoint->record(piece, lattices);
             },
             [&] {
-                if (checkpoint) checkpoint->sync();
+                if (checkpoint) checkpoint->tick();
                 const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
                 if (parentsdone > 0 && parentstodo > 0)
                     progress.show(std::to_string(o.n) + " elements: " + withcommas(count) + " lattices",

@@ -21,7 +21,7 @@ bool parsepart(const std::string& text, int& part, int& parts) {
 
 std::string parttext(const Part& p) {
     return "latkit part\nrun: " + p.run + "\npart: " + std::to_string(p.part) + "/" + std::to_string(p.parts) +
-           "\ncount: " + std::to_string(p.count) + "\n";
+           "\ncount: " + lat::decimal(p.count) + "\n";
 }
 
 Part readpart(const std::string& path) {
@@ -38,9 +38,11 @@ Part readpart(const std::string& path) {
     const std::string part = field(2, "part: ");
     if (!parsepart(part, p.part, p.parts)) platform::badinputend(path + ":3: \"" + part + "\" is not a part R/M");
     const std::string count = field(3, "count: ");
-    if (count.empty() || count.size() > 20 || count.find_first_not_of("0123456789") != std::string::npos)
+    // Decimal digits, no leading zero (a leading zero would read as octal).
+    if (count.empty() || count.size() > 4096 || count.find_first_not_of("0123456789") != std::string::npos ||
+        (count.size() > 1 && count[0] == '0'))
         platform::badinputend(path + ":4: \"" + count + "\" is not a count");
-    p.count = std::stoull(count);
+    p.count = lat::BigCount(count);
     return p;
 }
 

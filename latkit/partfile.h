@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "lattice/bigcount.h"
+
 namespace latkit {
 
 struct Part {
     std::string run;       // the command's inputs, one line
     int part = 0, parts = 1;
-    uint64_t count = 0;
+    lat::BigCount count = 0;  // in decimal in the file, of any size
 };
 
 std::string parttext(const Part& p);

@@ -31,11 +31,11 @@ void runsum(const SumOptions& o) {
         for (const auto& m : c.missing) list += (list.empty() ? "" : ", ") + m;
         platform::badinputend("parts missing from the sum: " + list);
     }
-    uint64_t total = 0;
+    lat::BigCount total = 0;
     for (const Part& p : parts) total += p.count;
     platform::OutputFile out(o.out);
     out.line("run: " + parts.front().run);
-    out.line("count: " + std::to_string(total));
+    out.line("count: " + lat::decimal(total));
     out.commit();
 }
 

@@ -6,8 +6,10 @@
 // why this is right are given at the top of pairwise.cpp.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -158,6 +160,42 @@ public:
     };
     PartsResult countparts(const PartsOptions& options) const;
 
+    // The count of L cut into pieces, for counts cut into parts, resumed
+    // from a checkpoint or shared among processes (pairwisepieces.cpp).
+    // Piece k is the k-th node, in the search's order, of the least depth
+    // of the search tree that has at least target nodes (leaves and nodes
+    // of one open factor above that depth are pieces too). The pieces
+    // depend on the product and target alone, so they are the same in
+    // every run, on any number of threads and on every machine; they are
+    // disjoint and their counts add up to |L|.
+    struct Pieces {
+        std::vector<int> values;  // the paths of values from the root, one after another
+        std::vector<size_t> off;  // piece k's path begins at values[off[k]]
+        std::vector<int> len;     // and has len[k] values
+        size_t size() const { return len.size(); }
+    };
+    Pieces pieces(size_t target = 16384) const { return cut(kept_, false, target); }
+
+    // Counts pieces one after another on one thread: by parts, with one
+    // cache of groups kept from piece to piece (within memorybytes), or
+    // element by element.
+    class PieceCounter {
+    public:
+        PieceCounter(const PairwiseProduct& p, bool byparts, size_t memorybytes);
+        ~PieceCounter();
+        PieceCounter(const PieceCounter&) = delete;
+        PieceCounter& operator=(const PieceCounter&) = delete;
+        // The count of piece k of pieces; false, with n unchanged, when
+        // *stop was set before it was done.
+        bool count(const Pieces& pieces, size_t k, const std::atomic<bool>* stop, BigCount& n);
+        // How the counts by parts went so far (groups, hits, splits, cache).
+        const PartsResult& stats() const;
+
+    private:
+        struct Impl;
+        std::unique_ptr<Impl> impl_;
+    };
+
 private:
     friend class Search;
     template <class C>
@@ -167,6 +205,9 @@ private:
     void findpairrelations(int threads);
     void findfunctions();
     void findcandidates(bool up);
+    // The pieces of the search over the factors of list (lex: branching in
+    // list order, as the listing of the elements does).
+    Pieces cut(const std::vector<int>& list, bool lex, size_t target) const;
 
     int countextremal(uint64_t mask, bool up, Scratch& s) const;
     int countextremal(std::span<const int> subset, bool up, Scratch& s) const;

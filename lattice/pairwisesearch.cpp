@@ -75,11 +75,6 @@ public:
     }
 
 private:
-    struct Task {
-        size_t off = 0;  // its values in path_, one per branching
-        int len = 0;
-    };
-
     const std::vector<int>& rootlist() const { return emitting_ ? all_ : p_.kept_; }
 
     // A product with fewer than options.direct elements is counted at once
@@ -99,42 +94,13 @@ private:
         return true;
     }
 
-    // The tasks: the nodes at depth D of the search tree (and the leaves and
-    // nodes of one open factor above it), each as the path of values from
-    // the root, in the search's order; D is the least depth that gives
-    // enough of them (or the whole tree). Under a time limit many small
-    // tasks, so that many are done when it stops the search.
+    // The tasks: the pieces of the search (PairwiseProduct::cut), enough
+    // to keep the threads busy; under a time limit many small ones, so that
+    // many are done when it stops the search.
     void collecttasks() {
         const size_t target = emitting_ ? 4096 : o_.limitseconds > 0 ? size_t{1} << 18 : 16384;
-        PairwiseProduct::Scratch s;
-        p_.grow(s);
-        Search sr(p_, s, emitting_);
-        std::vector<int> values;
-        bool deeper = false;  // some node at depth D has two open factors or more
-        int depth = 0;
-        auto collect = [&](auto& self, int d, int c) -> void {
-            if (d == depth || c <= 1) {
-                if (d == depth && c > 1) deeper = true;
-                tasks_.push_back(Task{path_.size(), d});
-                path_.insert(path_.end(), values.begin(), values.end());
-                return;
-            }
-            const int b = sr.branch(d, c);
-            for (Set vs = sr.allowedat(d, b); vs; vs &= vs - 1) {
-                values.push_back(std::countr_zero(vs));
-                self(self, d + 1, sr.child<true>(d, c, b, values.back()));
-                values.pop_back();
-            }
-        };
-        const int c0 = sr.root<true>(p_, rootlist().data(), static_cast<int>(rootlist().size()));
-        for (depth = 0;; ++depth) {
-            tasks_.clear();
-            path_.clear();
-            deeper = false;
-            collect(collect, 0, c0);
-            if (tasks_.size() >= target || !deeper) break;
-        }
-        order_.resize(tasks_.size());
+        cut_ = p_.cut(rootlist(), emitting_, target);
+        order_.resize(cut_.size());
         std::iota(order_.begin(), order_.end(), 0);
         if (!emitting_) std::shuffle(order_.begin(), order_.end(), std::mt19937_64(12345));
     }
@@ -142,7 +108,7 @@ private:
     // Runs the tasks on the pool, with the watcher ticking on this thread
     // often enough to keep a short time limit.
     void runtasks() {
-        const size_t n = tasks_.size();
+        const size_t n = cut_.size();
         counts_.assign(n, 0);
         whole_.assign(n, 0);
         scratch_.resize(pool_.threads());
@@ -158,14 +124,14 @@ private:
     // path from the root (each branching the factor the search's own rule
     // picks, given the recorded value) and counts below.
     void runtask(size_t k, int worker) {
-        const Task& t = tasks_[order_[k]];
+        const size_t t = order_[k];
         Search sr(p_, scratch_[worker], emitting_);
         sr.stop = &pool_.stopflag();
         sr.partial = &partial_[worker];
         sr.onelement = &o_.element;
         int c = sr.root<true>(p_, rootlist().data(), static_cast<int>(rootlist().size()));
         int d = 0;
-        for (; d < t.len; ++d) c = sr.child<true>(d, c, sr.branch(d, c), path_[t.off + d]);
+        for (; d < cut_.len[t]; ++d) c = sr.child<true>(d, c, sr.branch(d, c), cut_.values[cut_.off[t] + d]);
         if (emitting_)
             sr.below<true>(d, c);
         else
@@ -187,7 +153,7 @@ private:
         if (o_.progress && since(lastreport_) >= 0.5) {
             lastreport_ = Clock::now();
             PairwiseProduct::Progress pr;
-            pr.share = static_cast<double>(donetasks_.load(std::memory_order_relaxed)) / tasks_.size();
+            pr.share = static_cast<double>(donetasks_.load(std::memory_order_relaxed)) / cut_.size();
             pr.elements = donecount_.load(std::memory_order_relaxed);
             for (int w = 0; w < pool_.threads(); ++w) pr.elements += partial_[w].load(std::memory_order_relaxed);
             pr.seconds = el;
@@ -201,11 +167,11 @@ private:
     // on probes, from half a second to half a minute.
     Result assemble() const {
         Result r;
-        r.tasks = tasks_.size();
+        r.tasks = cut_.size();
         r.size = std::accumulate(counts_.begin(), counts_.end(), uint64_t{0});
         const size_t done = static_cast<size_t>(std::count(whole_.begin(), whole_.end(), 1));
-        r.complete = done == tasks_.size();
-        r.share = r.complete ? 1.0 : static_cast<double>(done) / static_cast<double>(tasks_.size());
+        r.complete = done == cut_.size();
+        r.share = r.complete ? 1.0 : static_cast<double>(done) / static_cast<double>(cut_.size());
         r.estimate = static_cast<double>(r.size);
         r.seconds = since(t0_);
         if (!r.complete) {
@@ -222,8 +188,7 @@ private:
     const Clock::time_point t0_;
     const bool emitting_;
     std::vector<int> all_;            // every factor, for the listing
-    std::vector<int> path_;           // the tasks' values, one after another
-    std::vector<Task> tasks_;
+    PairwiseProduct::Pieces cut_;     // the tasks
     std::vector<size_t> order_;       // the order the tasks are taken in
     WorkerPool pool_;
     std::vector<PairwiseProduct::Scratch> scratch_;        // per worker
@@ -234,6 +199,39 @@ private:
     std::atomic<size_t> donetasks_{0};
     Clock::time_point lastreport_;
 };
+
+PairwiseProduct::Pieces PairwiseProduct::cut(const std::vector<int>& list, bool lex, size_t target) const {
+    Scratch s;
+    grow(s);
+    Search sr(*this, s, lex);
+    Pieces out;
+    std::vector<int> values;
+    bool deeper = false;  // some node at depth D has two open factors or more
+    int depth = 0;
+    auto collect = [&](auto& self, int d, int c) -> void {
+        if (d == depth || c <= 1) {
+            if (d == depth && c > 1) deeper = true;
+            out.off.push_back(out.values.size());
+            out.len.push_back(d);
+            out.values.insert(out.values.end(), values.begin(), values.end());
+            return;
+        }
+        const int b = sr.branch(d, c);
+        for (Set vs = sr.allowedat(d, b); vs; vs &= vs - 1) {
+            values.push_back(std::countr_zero(vs));
+            self(self, d + 1, sr.child<true>(d, c, b, values.back()));
+            values.pop_back();
+        }
+    };
+    const int c0 = sr.root<true>(*this, list.data(), static_cast<int>(list.size()));
+    for (depth = 0;; ++depth) {
+        out = Pieces{};
+        deeper = false;
+        collect(collect, 0, c0);
+        if (out.size() >= target || !deeper) break;
+    }
+    return out;
+}
 
 PairwiseProduct::SearchResult PairwiseProduct::search(const SearchOptions& options) const {
     return WholeSearch(*this, options).run();

@@ -48,6 +48,10 @@ public:
         return c;
     }
 
+    // The open factors at level d and their allowed values.
+    const int* openat(int d) const { return act_ + static_cast<size_t>(d) * width_; }
+    const Set* allowat(int d) const { return allow_ + static_cast<size_t>(d) * width_; }
+
     // The values still allowed to the k-th open factor at level d.
     Set allowedat(int d, int k) const { return allow_[static_cast<size_t>(d) * width_ + k]; }
 
