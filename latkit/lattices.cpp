@@ -7,7 +7,13 @@
 // parents and those of size n as they are written out; the counts of the
 // last size are not even stored. Big files are written in pieces of a
 // thousand lattices.
+//
+// A part (--part R/M) is the work on the pieces k with k mod M = R of the
+// last size (lattice/enumerate.h): a count of its lattices, written as a
+// part file for latkit sum, or a listing of them in any of the formats,
+// under the names they have in the whole listing.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -144,10 +150,10 @@ void check(const LatticesOptions& o) {
     int r = 0, m = 1;
     if (!o.part.empty() && !parsepart(o.part, r, m))
         throw platform::AbnormalEnd(1, "--part must be R/M with 0 <= R < M <= 1048576, not \"" + o.part + "\"");
-    if (files && (!o.part.empty() || !o.checkpoint.empty()))
-        throw platform::AbnormalEnd(1, "--part and --checkpoint are for --format count");
+    if (files && !o.checkpoint.empty()) throw platform::AbnormalEnd(1, "--checkpoint is for --format count");
     if (!o.part.empty() && o.hasmin && o.min != o.n)
-        throw platform::AbnormalEnd(1, "--part counts the lattices of N elements only: leave out --min");
+        throw platform::AbnormalEnd(1, std::string("--part ") + (files ? "lists" : "counts") +
+                                           " the lattices of N elements only: leave out --min");
     const int most = files ? maxfiles : maxcount;
     if (o.n < 1 || o.n > most)
         throw platform::AbnormalEnd(1, "N must be from 1 to " + std::to_string(most) + " for --format " + o.format + ", not " +
@@ -251,6 +257,82 @@ void countbypieces(const LatticesOptions& o, int min, ProgressLine& progress) {
     out->commit();
 }
 
+// The note on a poset file too long for Ordanik to read whole.
+void notelongposetfile(const LatticesOptions& o, uint64_t total) {
+    if (o.format == "posets" && o.perfile == 0 && total > static_cast<uint64_t>(lat::ordanikposets))
+        std::fprintf(stderr,
+                     "latkit: note: %llu posets in one file; Ordanik reads at most %d from a file "
+                     "(--per-file %d -o FILE writes files it reads whole)\n",
+                     static_cast<unsigned long long>(total), lat::ordanikposets, lat::ordanikposets);
+}
+
+// Pieces handed to the threads at a time by a listing by pieces: the
+// progress line is shown between them, and the lattices of one batch are
+// all that is held besides the parents.
+constexpr size_t piecebatch = 1024;
+
+// A part of the listing of the lattices of N elements: the lattices of the
+// part's pieces, piece by piece, each named as in the whole listing. The
+// name of the first lattice of a piece is the number of lattices in the
+// pieces before it, so the pieces up to the part's last one are counted
+// first (as they are listed, LastLevel::countaslisted). With one parent or
+// none (N <= 2) the one lattice belongs to part 0.
+void listbypieces(const LatticesOptions& o, ProgressLine& progress) {
+    int part = 0, parts = 1;
+    parsepart(o.part, part, parts);
+    const std::string n = std::to_string(o.n);
+    const std::vector<std::string> comments = {
+        "The lattices of " + n + " elements of part " + std::to_string(part) + " of " + std::to_string(parts) +
+            ", each once up to isomorphism, in latkit's order and named as in the whole listing: the children of "
+            "the parents of the pieces k with k mod " + std::to_string(parts) + " = " + std::to_string(part) + ".",
+        std::string("Written by latkit ") + version + "."};
+    LatticeWriter writer(o, comments);
+    if (o.n <= 2) {
+        if (part == 0)
+            lat::enumeratelevels(o.n, 1, true, [&](const lat::Level& level) {
+                if (level.n == o.n) writer.add(level.lattice(0));
+            });
+        notelongposetfile(o, writer.finish());
+        return;
+    }
+    lat::LastLevel level(o.n, o.threads, {}, progressof(progress));
+    std::vector<uint64_t> todo;
+    for (uint64_t k = static_cast<uint64_t>(part); k < level.pieces(); k += static_cast<uint64_t>(parts))
+        todo.push_back(k);
+    const uint64_t counted = todo.empty() ? 0 : todo.back();
+    const auto t0 = std::chrono::steady_clock::now();
+    auto show = [&](const std::string& what, uint64_t done, uint64_t all) {
+        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (done > 0 && all > 0)
+            progress.show(n + " elements: " + what, static_cast<double>(done) / all, 0, t * (all - done) / done);
+    };
+    // first[k]: the lattices of the pieces before k.
+    std::vector<uint64_t> first(counted + 1, 0);
+    for (uint64_t from = 0; from < counted; from += piecebatch) {
+        std::vector<uint64_t> batch;
+        for (uint64_t k = from; k < std::min<uint64_t>(counted, from + piecebatch); ++k) batch.push_back(k);
+        const std::vector<uint64_t> counts = level.countaslisted(batch);
+        for (size_t i = 0; i < batch.size(); ++i) first[batch[i] + 1] = first[batch[i]] + counts[i];
+        show("numbering, " + withcommas(first[batch.back() + 1]) + " lattices", batch.back() + 1, counted);
+    }
+    progress.clear();
+    uint64_t listed = 0;
+    for (size_t from = 0; from < todo.size(); from += piecebatch) {
+        const size_t to = std::min(todo.size(), from + piecebatch);
+        const std::vector<uint64_t> batch(todo.begin() + static_cast<std::ptrdiff_t>(from),
+                                          todo.begin() + static_cast<std::ptrdiff_t>(to));
+        std::vector<uint64_t> firsts;
+        for (uint64_t k : batch) firsts.push_back(first[k]);
+        for (const lat::Level& l : level.list(batch, firsts)) {
+            for (uint64_t i = 0; i < l.count; ++i) writer.add(l.lattice(i));
+            listed += l.count;
+        }
+        show(withcommas(listed) + " lattices", from + batch.size(), todo.size());
+    }
+    progress.clear();
+    notelongposetfile(o, writer.finish());
+}
+
 void run(LatticesOptions o) {
     check(o);
     const bool files = o.format != "count";
@@ -268,6 +350,7 @@ void run(LatticesOptions o) {
     if (!files && (!o.part.empty() || !o.checkpoint.empty() || distributed::active()) && o.n >= 3)
         return countbypieces(o, min, progress);
     if (distributed::active() && distributed::rank() != 0) return;
+    if (files && !o.part.empty()) return listbypieces(o, progress);
     if (!files) {
         // Counts: a line per size as soon as it is known.
         platform::OutputFile out(o.out);
@@ -299,12 +382,7 @@ void run(LatticesOptions o) {
         },
         progressof(progress));
     progress.clear();
-    const uint64_t total = writer.finish();
-    if (o.format == "posets" && o.perfile == 0 && total > static_cast<uint64_t>(lat::ordanikposets))
-        std::fprintf(stderr,
-                     "latkit: note: %llu posets in one file; Ordanik reads at most %d from a file "
-                     "(--per-file %d -o FILE writes files it reads whole)\n",
-                     static_cast<unsigned long long>(total), lat::ordanikposets, lat::ordanikposets);
+    notelongposetfile(o, writer.finish());
 }
 
 }  // namespace
@@ -327,10 +405,12 @@ void addlattices(CLI::App& app) {
     sub->add_option("-o,--output", o->out, "the output file (default: standard output)");
     addthreads(sub, o->threads);
     sub->add_option("--part", o->part,
-                    "count only part R of M of the lattices of N elements (0 <= R < M), written as a part file "
-                    "for latkit sum: the parents (the lattices of N - 1 elements) are cut into 65536 pieces of "
-                    "consecutive parents, and part R/M does the pieces k with k mod M = R; part R of M is parts R "
-                    "and R + M of 2M");
+                    "list or count only part R of M of the lattices of N elements (0 <= R < M): the parents (the "
+                    "lattices of N - 1 elements) are cut into 65536 pieces of consecutive parents (fewer when "
+                    "there are fewer parents), and part R/M does the pieces k with k mod M = R; part R of M is "
+                    "parts R and R + M of 2M. A count is written as a part file for latkit sum; a listing "
+                    "(posets, table, json) has the lattices of its pieces in latkit's order, named as in the "
+                    "whole listing");
     sub->add_option("--checkpoint", o->checkpoint,
                     "record each finished piece of the count of N elements in FILE (synced to disk); the same "
                     "command with the same FILE skips the pieces done and gives the total of an uninterrupted run");

@@ -53,6 +53,17 @@
 // members of each cell are the cell's lowest; otherwise nauty's generators,
 // and U's orbit is walked. No child of the last size gets a canonical form.
 //
+// The pieces of the last size counted as they are listed. m' gives the
+// same total as m but may make a lattice the child of another parent, so
+// the count of one piece by m' is not always the number of lattices its
+// listing holds. Numbering the lattices of a piece listed alone takes the
+// latter: the counting above with m in place of m' (on a tie of invariants
+// the child is canonised and kept when x lies in the orbit of m(child), as
+// for the stored sizes). It keeps exactly the up-sets that storing keeps,
+// and the orbits of Aut(P) on them are the children storing keeps after
+// removing the copies (isomorphic kept children of one parent come from
+// up-sets of one orbit, as above).
+//
 // The work per candidate: the up-sets U are found by a depth-first search
 // over the elements of the parent from the top down (its canonical copy is a
 // linear extension, so every element above e is decided before e); e must
@@ -76,6 +87,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "lattice/canon.h"
@@ -152,6 +164,9 @@ struct Extender {
     // Counting only (the last level): the number of children kept.
     bool store = true;
     uint64_t made = 0;
+    // Counting by the stored sizes' canonical atom instead of the counting
+    // one: the parent then counts exactly the children it would store.
+    bool storedatom = false;
     // Fewer elements above the new atom than this and some atom of the
     // parent outside U has the greater invariant.
     int minup = 0;
@@ -361,18 +376,21 @@ struct Extender {
     }
 
     // Counting: the child is a candidate when its new atom is canonical for
-    // counting. That canonical atom is, among the atoms with the greatest
-    // pair (invariant, refined colour in the child), the one with the least
-    // canonical position: the refined colours are only computed on a tie of
-    // invariants, and nauty only runs when the colours tie too and the
-    // atoms of the tie are not all shown to be in the new atom's orbit
-    // (then the new atom is in the canonical atom's orbit, whichever that
-    // is).
+    // counting (with storedatom, as for storing). That canonical atom is,
+    // among the atoms with the greatest pair (invariant, refined colour in
+    // the child), the one with the least canonical position: the refined
+    // colours are only computed on a tie of invariants, and nauty only runs
+    // when the colours tie too and the atoms of the tie are not all shown to
+    // be in the new atom's orbit (then the new atom is in the canonical
+    // atom's orbit, whichever that is).
     void countleaf(Set U, Set mins, int upsum) {
         uint64_t inv;
         const int c = compare(U, mins, upsum, inv);
         if (c < 0) return;
-        if (c == 0) {
+        if (c == 0 && storedatom) {
+            canonisechild(U);
+            if (!canonicalbytie(U, inv)) return;
+        } else if (c == 0) {
             buildchild(U);
             uint64_t col[maxenumerate];
             refinecolours(n + 1, cup, cdown, col);
@@ -588,7 +606,7 @@ Lattice Level::lattice(uint64_t i) const {
                         rows.begin() + static_cast<std::ptrdiff_t>((i + 1) * n));
     Lattice l;
     l.name.assign(1, 'L');
-    l.name.append(std::to_string(n)).append(1, '_').append(std::to_string(i + 1));
+    l.name.append(std::to_string(n)).append(1, '_').append(std::to_string(first + i + 1));
     l.names = standardnames(n);
     fromorder(up, l);
     return l;
@@ -636,12 +654,25 @@ LastLevel::LastLevel(int n, int threads, const std::function<void(const Level&)>
 
 std::vector<uint64_t> LastLevel::count(const std::vector<uint64_t>& pieces, const std::function<void()>& tick,
                                        double interval) {
+    return countpieces(pieces, false, tick, interval);
+}
+
+std::vector<uint64_t> LastLevel::countaslisted(const std::vector<uint64_t>& pieces, const std::function<void()>& tick,
+                                               double interval) {
+    return countpieces(pieces, true, tick, interval);
+}
+
+std::vector<uint64_t> LastLevel::countpieces(const std::vector<uint64_t>& pieces, bool storedatom,
+                                             const std::function<void()>& tick, double interval) {
     std::vector<uint64_t> counts(pieces.size(), 0);
     const int n = parents_.n;
     const uint64_t total = parents_.count;
     WorkerPool pool(threads_);
     std::vector<std::unique_ptr<Extender>> extenders(pool.threads());
-    for (auto& ex : extenders) ex = std::make_unique<Extender>();
+    for (auto& ex : extenders) {
+        ex = std::make_unique<Extender>();
+        ex->storedatom = storedatom;
+    }
     auto extendpiece = [&](size_t c, int worker) {
         Extender& ex = *extenders[worker];
         for (uint64_t p = levelpiece(total, pieces[c]), to = levelpiece(total, pieces[c] + 1); p < to; ++p) {
@@ -659,6 +690,41 @@ std::vector<uint64_t> LastLevel::count(const std::vector<uint64_t>& pieces, cons
     pool.run(pieces.size(), extendpiece, t, interval);
     if (platform::interrupted()) platform::endinterrupted();
     return counts;
+}
+
+std::vector<Level> LastLevel::list(const std::vector<uint64_t>& pieces, const std::vector<uint64_t>& first,
+                                   const std::function<void()>& tick, double interval) {
+    if (first.size() != pieces.size())
+        throw std::invalid_argument("LastLevel::list: one first lattice for each piece");
+    std::vector<Level> out(pieces.size());
+    const int n = parents_.n;
+    const uint64_t total = parents_.count;
+    WorkerPool pool(threads_);
+    std::vector<std::unique_ptr<Extender>> extenders(pool.threads());
+    for (auto& ex : extenders) ex = std::make_unique<Extender>();
+    // The same work as nextlevel's on the piece, so the same rows.
+    auto extendpiece = [&](size_t c, int worker) {
+        Extender& ex = *extenders[worker];
+        Level& l = out[c];
+        l.n = n + 1;
+        l.stored = true;
+        l.first = first[c];
+        for (uint64_t p = levelpiece(total, pieces[c]), to = levelpiece(total, pieces[c] + 1); p < to; ++p) {
+            ex.setparent(n, parents_.rows.data() + p * n);
+            ex.extend(true);
+            l.rows.insert(l.rows.end(), ex.kids.begin(), ex.kids.end());
+            l.count += ex.made;
+        }
+    };
+    WorkerPool::Tick t;
+    if (tick)
+        t = [&] {
+            tick();
+            return true;
+        };
+    pool.run(pieces.size(), extendpiece, t, interval);
+    if (platform::interrupted()) platform::endinterrupted();
+    return out;
 }
 
 std::vector<Lattice> alllattices(int n, int threads) {

@@ -35,13 +35,15 @@ struct EnumProgress {
 using ProgressFn = std::function<void(const EnumProgress&)>;
 
 // All lattices of n elements in latkit's order, as the up-rows of their
-// canonical copies (n rows each), or only their number.
+// canonical copies (n rows each), or only their number; or a run of
+// consecutive ones of them, the first being L<n>_<first+1>.
 struct Level {
     int n = 0;
     uint64_t count = 0;
     bool stored = false;
     std::vector<uint32_t> rows;
-    // Lattice i (from 0), named L<n>_<i+1>, elements 0, a, b, ..., 1.
+    uint64_t first = 0;  // the index among all lattices of n elements of lattice 0
+    // Lattice i (from 0), named L<n>_<first+i+1>, elements 0, a, b, ..., 1.
     Lattice lattice(uint64_t i) const;
 };
 
@@ -64,10 +66,10 @@ uint64_t levelpiece(uint64_t parents, uint64_t k);
 void enumeratelevels(int maxn, int threads, bool storelast, const std::function<void(const Level&)>& each,
                      const ProgressFn& progress = {});
 
-// The lattices of n elements counted piece by piece, on demand: the levels
-// up to n - 1 are enumerated once (each(level) is called for them), then
-// count() counts the children of any pieces, as a distributed run hands
-// them out.
+// The lattices of n elements counted or listed piece by piece, on demand:
+// the levels up to n - 1 are enumerated once (each(level) is called for
+// them), then count() counts the children of any pieces, as a distributed
+// run hands them out, and list() lists them as the whole level has them.
 class LastLevel {
 public:
     LastLevel(int n, int threads, const std::function<void(const Level&)>& each = {}, const ProgressFn& progress = {});
@@ -80,8 +82,25 @@ public:
     // (platform/interrupt.h) ends the run as interrupted.
     std::vector<uint64_t> count(const std::vector<uint64_t>& pieces, const std::function<void()>& tick = {},
                                 double interval = 0.25);
+    // The same, each lattice counted in the piece whose listing (list())
+    // has it. count() finds the parent of a lattice by a rule of its own
+    // that is cheaper to test, so its pieces may share the lattices out
+    // otherwise (not its totals); this count takes the stored levels' rule
+    // (nauty on every child whose new atom ties with an old one) and gives
+    // the numbers of the lattices of N elements in latkit's order.
+    std::vector<uint64_t> countaslisted(const std::vector<uint64_t>& pieces, const std::function<void()>& tick = {},
+                                        double interval = 0.25);
+    // The lattices of each piece of the list, stored as the whole level
+    // stores them (the children of the piece's parents, in latkit's order):
+    // a Level per piece, first[i] being the index among all lattices of n
+    // elements of the first lattice of pieces[i]. tick and a stop as for
+    // count.
+    std::vector<Level> list(const std::vector<uint64_t>& pieces, const std::vector<uint64_t>& first,
+                            const std::function<void()>& tick = {}, double interval = 0.25);
 
 private:
+    std::vector<uint64_t> countpieces(const std::vector<uint64_t>& pieces, bool storedatom,
+                                      const std::function<void()>& tick, double interval);
     int n_;
     int threads_;
     Level parents_;

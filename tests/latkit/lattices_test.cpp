@@ -1,6 +1,7 @@
 // latkit lattices run as a program: the counts, the poset files that the
 // built Ordanik reads and turns into latkit's own table files, the files of
-// K lattices, and the exits on bad arguments and unwritable files.
+// K lattices, the listings by parts, and the exits on bad arguments and
+// unwritable files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -146,6 +147,134 @@ TEST(LatticesCommand, JsonAgreesWithTheTableFile) {
     }
 }
 
+// The lines of a text, without line ends.
+std::vector<std::string> linesof(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        out.push_back(line);
+    }
+    return out;
+}
+
+// Empty when a and b hold the same lines, each as often, in any order;
+// otherwise their sizes and the first line, in sorted order, where they part.
+std::string samelines(std::vector<std::string> a, std::vector<std::string> b) {
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    if (a == b) return "";
+    const auto [x, y] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    auto shown = [](const std::vector<std::string>::iterator& at, const std::vector<std::string>& v) {
+        return at == v.end() ? std::string("(end)") : at->substr(0, 80);
+    };
+    return std::to_string(a.size()) + " and " + std::to_string(b.size()) + " lines, first apart: " + shown(x, a) +
+           " | " + shown(y, b);
+}
+
+// The poset blocks of a poset file, \beginposet to \endposet.
+std::vector<std::string> posetblocksof(const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t at = text.find("\\beginposet"); at != std::string::npos; at = text.find("\\beginposet", at + 1))
+        out.push_back(text.substr(at, text.find("\\endposet", at) - at));
+    return out;
+}
+
+// The JSON listings of the parts 0/M .. M-1/M of N elements together are
+// the whole listing of N elements, lattice for lattice and name for name,
+// and each part keeps the whole listing's order. From 9 elements on, some
+// pieces hold other lattices than their count by the counting rule gives.
+TEST(LatticesCommand, PartListingsTogetherAreTheWholeListing) {
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"8", 1}, {"8", 2}, {"8", 3}, {"8", 7}, {"9", 1}, {"9", 2}, {"9", 3}, {"9", 7}};
+    TempDir dir;
+    for (const auto& [n, m] : cases) {
+        SCOPED_TRACE(n + " in " + std::to_string(m));
+        const auto whole = lattices(dir, {n, "--min", n, "--format", "json"});
+        ASSERT_EQ(whole.exitcode, 0) << whole.err;
+        const std::vector<std::string> all = linesof(whole.out);
+        std::vector<std::string> joined;
+        for (int r = 0; r < m; ++r) {
+            const auto part = lattices(dir, {n, "--part", std::to_string(r) + "/" + std::to_string(m), "--format", "json"});
+            ASSERT_EQ(part.exitcode, 0) << part.err;
+            EXPECT_EQ(part.err, "");
+            const std::vector<std::string> lines = linesof(part.out);
+            std::vector<size_t> at;
+            for (const auto& line : lines) at.push_back(std::find(all.begin(), all.end(), line) - all.begin());
+            EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << "part " << r;
+            joined.insert(joined.end(), lines.begin(), lines.end());
+        }
+        EXPECT_EQ(samelines(joined, all), "");
+    }
+}
+
+// Part R of M is parts R and R + M of 2M, in the same order.
+TEST(LatticesCommand, PartListingsNest) {
+    TempDir dir;
+    const auto half = lattices(dir, {"10", "--part", "1/2", "--format", "json"});
+    const auto a = lattices(dir, {"10", "--part", "1/4", "--format", "json"});
+    const auto b = lattices(dir, {"10", "--part", "3/4", "--format", "json"});
+    ASSERT_EQ(half.exitcode + a.exitcode + b.exitcode, 0) << half.err << a.err << b.err;
+    std::vector<std::string> quarters = linesof(a.out);
+    for (const auto& line : linesof(b.out)) quarters.push_back(line);
+    EXPECT_EQ(samelines(quarters, linesof(half.out)), "");
+}
+
+// The poset files of the parts hold the blocks of the whole poset file of
+// N elements between them, and Ordanik turns each into the table file
+// latkit writes for the same part.
+TEST(LatticesCommand, PartPosetFilesAreTheWholeAndOrdanikReadsThem) {
+    TempDir dir;
+    ASSERT_EQ(lattices(dir, {"9", "--min", "9", "--format", "posets", "--per-file", "20", "-o", "all.txt"}).exitcode, 0);
+    std::vector<std::string> whole;
+    for (const auto& f : dir.list("all-"))
+        for (const auto& block : posetblocksof(dir.read(f))) whole.push_back(block);
+    ASSERT_EQ(whole.size(), 1078u);
+    std::vector<std::string> parts;
+    for (int r = 0; r < 3; ++r) {
+        SCOPED_TRACE(r);
+        const std::string p = std::to_string(r) + "/3", base = "p" + std::to_string(r);
+        auto l = lattices(dir, {"9", "--part", p, "--format", "posets", "--per-file", "20", "-o", base + ".txt"});
+        ASSERT_EQ(l.exitcode, 0) << l.err;
+        l = lattices(dir, {"9", "--part", p, "--format", "table", "--per-file", "20", "-o", "t" + base});
+        ASSERT_EQ(l.exitcode, 0) << l.err;
+        const std::vector<std::string> files = dir.list(base + "-");
+        ASSERT_FALSE(files.empty());
+        for (size_t f = 0; f < files.size(); ++f) {
+            const std::string name = base + "-" + std::to_string(f + 1);
+            for (const auto& block : posetblocksof(dir.read(name + ".txt"))) parts.push_back(block);
+            if (f % 7 != 0) continue;  // Ordanik on a few of the files
+            const auto o = run(ordanik, {name + ".txt", "n"}, dir.path());
+            ASSERT_EQ(o.exitcode, 0) << o.out << o.err;
+            EXPECT_EQ(maskclock(dir.read(name + "_r0.txt")), maskclock(dir.read("t" + name + ".txt"))) << name;
+        }
+    }
+    EXPECT_EQ(samelines(parts, whole), "");
+}
+
+// The threads, -o and --per-file change nothing in a part's listing.
+TEST(LatticesCommand, PartListingIsTheSameOnAnyThreadsAndInFiles) {
+    TempDir dir;
+    for (const std::string format : {"json", "table"}) {
+        SCOPED_TRACE(format);
+        const auto one = lattices(dir, {"10", "--part", "2/3", "--format", format, "--threads", "1"});
+        const auto two = lattices(dir, {"10", "--part", "2/3", "--format", format, "--threads", "2"});
+        ASSERT_EQ(one.exitcode, 0) << one.err;
+        ASSERT_EQ(two.exitcode, 0) << two.err;
+        EXPECT_EQ(maskclock(two.out), maskclock(one.out));
+        EXPECT_GT(countof(one.out, "L10_"), 1000);
+    }
+    // JSON has no heading: its files of 500 put together are the one listing.
+    const auto one = lattices(dir, {"10", "--part", "2/3", "--format", "json", "--threads", "1"});
+    ASSERT_EQ(lattices(dir, {"10", "--part", "2/3", "--format", "json", "--threads", "2", "--per-file", "500", "-o",
+                             "p.json"}).exitcode, 0);
+    std::string joined;
+    const std::vector<std::string> files = dir.list("p-");
+    for (size_t f = 1; f <= files.size(); ++f) joined += dir.read("p-" + std::to_string(f) + ".json");
+    EXPECT_GT(files.size(), 1u);
+    EXPECT_EQ(joined, one.out);
+}
+
 TEST(LatticesCommand, BadArgumentsExitOneWithOneLine) {
     const std::vector<std::vector<std::string>> cases = {
         {"0"},
@@ -161,6 +290,10 @@ TEST(LatticesCommand, BadArgumentsExitOneWithOneLine) {
         {"5", "--format", "posets", "--per-file", "21", "-o", "p.txt"},
         {"5", "--format", "table", "--per-file", "0", "-o", "p.txt"},
         {"5", "--threads", "0"},
+        {"9", "--part", "1/2", "--min", "3", "--format", "json"},
+        {"9", "--part", "1/2", "--min", "3", "--format", "posets"},
+        {"9", "--part", "2/2", "--format", "table"},
+        {"9", "--part", "0/2", "--format", "json", "--checkpoint", "c.txt"},
     };
     for (const auto& args : cases) {
         TempDir dir;
