@@ -30,6 +30,7 @@
 #include <cmath>
 #include <memory>
 #include <numeric>
+#include <queue>
 #include <random>
 
 #include "lattice/workerpool.h"
@@ -200,35 +201,74 @@ private:
     Clock::time_point lastreport_;
 };
 
+// The pieces, cut where the work is: starting from the root, the node
+// with the largest bound on the elements below it (the product of its open
+// factors' numbers of allowed values; ties: the first in the search's
+// order) is replaced by its children, until there are target nodes or
+// every node has at most one open factor. The nodes are then numbered in
+// the search's order, which is the lexicographic order of their paths.
+// Everything here depends on the product alone.
 PairwiseProduct::Pieces PairwiseProduct::cut(const std::vector<int>& list, bool lex, size_t target) const {
     Scratch s;
     grow(s);
     Search sr(*this, s, lex);
-    Pieces out;
-    std::vector<int> values;
-    bool deeper = false;  // some node at depth D has two open factors or more
-    int depth = 0;
-    auto collect = [&](auto& self, int d, int c) -> void {
-        if (d == depth || c <= 1) {
-            if (d == depth && c > 1) deeper = true;
-            out.off.push_back(out.values.size());
-            out.len.push_back(d);
-            out.values.insert(out.values.end(), values.begin(), values.end());
-            return;
-        }
-        const int b = sr.branch(d, c);
-        for (Set vs = sr.allowedat(d, b); vs; vs &= vs - 1) {
-            values.push_back(std::countr_zero(vs));
-            self(self, d + 1, sr.child<true>(d, c, b, values.back()));
-            values.pop_back();
-        }
+    struct Node {
+        std::vector<int> path;
+        double bound = 0;  // log2 of the product of the numbers of allowed values
+        bool open = false; // two open factors or more: it can be cut
     };
-    const int c0 = sr.root<true>(*this, list.data(), static_cast<int>(list.size()));
-    for (depth = 0;; ++depth) {
-        out = Pieces{};
-        deeper = false;
-        collect(collect, 0, c0);
-        if (out.size() >= target || !deeper) break;
+    std::vector<Node> nodes;
+    // Replays a path from the root; the number of open factors at its end.
+    auto replay = [&](const std::vector<int>& path) {
+        int c = sr.root<true>(*this, list.data(), static_cast<int>(list.size()));
+        for (size_t d = 0; d < path.size(); ++d) c = sr.child<true>(static_cast<int>(d), c, sr.branch(static_cast<int>(d), c), path[d]);
+        return c;
+    };
+    auto add = [&](std::vector<int> path, int c) {
+        const int d = static_cast<int>(path.size());
+        double bound = 0;
+        for (int k = 0; k < c; ++k) bound += std::log2(static_cast<double>(std::popcount(sr.allowedat(d, k))));
+        nodes.push_back(Node{std::move(path), bound, c > 1});
+    };
+    add({}, replay({}));
+    // The nodes that can be cut, the largest bound first, then the first in
+    // the search's order.
+    auto later = [&](size_t a, size_t b) {
+        if (nodes[a].bound != nodes[b].bound) return nodes[a].bound < nodes[b].bound;
+        return nodes[b].path < nodes[a].path;
+    };
+    std::priority_queue<size_t, std::vector<size_t>, decltype(later)> queue(later);
+    if (nodes[0].open) queue.push(0);
+    std::vector<char> cut(1, 0);
+    size_t live = 1;
+    while (live < target && !queue.empty()) {
+        const size_t i = queue.top();
+        queue.pop();
+        const std::vector<int> path = nodes[i].path;
+        cut[i] = 1;
+        --live;
+        const int d = static_cast<int>(path.size());
+        const int c = replay(path);
+        const int b = sr.branch(d, c);
+        std::vector<int> child = path;
+        child.push_back(0);
+        for (Set vs = sr.allowedat(d, b); vs; vs &= vs - 1) {
+            child.back() = std::countr_zero(vs);
+            add(child, sr.child<true>(d, c, b, child.back()));
+            cut.push_back(0);
+            ++live;
+            if (nodes.back().open) queue.push(nodes.size() - 1);
+        }
+    }
+    std::vector<size_t> order;
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (!cut[i]) order.push_back(i);
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return nodes[a].path < nodes[b].path; });
+    Pieces out;
+    for (size_t i : order) {
+        out.off.push_back(out.values.size());
+        out.len.push_back(static_cast<int>(nodes[i].path.size()));
+        out.values.insert(out.values.end(), nodes[i].path.begin(), nodes[i].path.end());
     }
     return out;
 }

@@ -264,6 +264,14 @@ TEST(Free, Errors) {
         {{"free", "nosuchfolder"}, 2},                            // folder without the files
         {{"free", lat, asg, "--elements", "nosuchfolder/e.txt"}, 2},  // unwritable elements file
         {{"free", lat, asg, "-o", "nosuchfolder/r.txt"}, 2},           // unwritable result file
+        {{"free", lat, asg, "--part", "2/2"}, 1},                       // no such part
+        {{"free", lat, asg, "--part", "0/2", "--json"}, 1},             // a part file is no JSON report
+        {{"free", lat, asg, "--part", "0/2", "--elements", "e.txt"}, 1},  // a part lists no elements
+        {{"free", lat, asg, "--checkpoint", "ck.txt", "--terms", "t.txt"}, 1},
+        {{"free", lat, asg, "--checkpoint", "ck.txt", "--limit-seconds", "5"}, 1},
+        {{"free", lat, asg, "--checkpoint", lat}, 1},                   // the checkpoint over an input
+        {{"free", lat, asg, "--checkpoint", "r.txt", "-o", "r.txt"}, 1},  // and over the result
+        {{"free", lat, asg, "--checkpoint", "nosuchfolder/ck.txt"}, 2},   // unwritable checkpoint
     };
     for (const auto& t : table) {
         const auto r = run(latkit, t.args, dir.path());

@@ -17,6 +17,7 @@ using lttest::run;
 using lttest::TempDir;
 
 const std::string latkit = LATKIT_EXE;
+const std::string bench = LT_BENCH_INPUTS;
 
 std::string mpirun() {
     for (const char* p : {"/usr/bin/mpirun", "/usr/local/bin/mpirun"})
@@ -51,6 +52,9 @@ TEST(Mpi, SharedCountsEqualOneProcess) {
         {{"lattices", "11", "--threads", "1"}},
         {{"lattices", "12", "--threads", "2"}},
         {{"lattices", "12", "--part", "1/3", "--threads", "1"}},
+        {{"free", "--up-to", "7", "--part", "0/1", "--threads", "1"}},
+        {{"free", bench + "/small7", "--part", "1/2", "--threads", "2"}},
+        {{"free", "--up-to", "8", "--part", "0/1", "--method", "elements", "--threads", "1"}},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -76,6 +80,22 @@ TEST(Mpi, CheckpointResumesAcrossProcessCounts) {
     EXPECT_EQ(again.out, fresh.out);
 }
 
+// The report of a free count shared among processes: the size of one
+// process's count (the clock line aside).
+TEST(Mpi, FreeReportEqualsOneProcess) {
+    if (!withmpi()) GTEST_SKIP() << "latkit without MPI, or no mpirun";
+    TempDir dir;
+    auto masked = [](std::string text) {
+        const size_t at = text.find("seconds: ");
+        return at == std::string::npos ? text : text.substr(0, at);
+    };
+    const auto one = run(latkit, {"free", bench + "/small7"}, dir.path());
+    ASSERT_EQ(one.exitcode, 0) << one.err;
+    const auto r = mpi(2, {"free", bench + "/small7", "--threads", "1"}, dir);
+    EXPECT_EQ(r.exitcode, 0) << r.err;
+    EXPECT_EQ(masked(r.out), masked(one.out));
+}
+
 TEST(Mpi, AKilledProcessEndsTheJobWithoutATotal) {
     if (!withmpi()) GTEST_SKIP() << "latkit without MPI, or no mpirun";
     TempDir dir;
@@ -86,6 +106,20 @@ TEST(Mpi, AKilledProcessEndsTheJobWithoutATotal) {
     unsetenv("LATKIT_TEST_KILL_RANK");
     EXPECT_NE(r.exitcode, 0);
     EXPECT_EQ(r.out.find("13 "), std::string::npos) << r.out;
+
+    // The same for a free count with a checkpoint; the count resumed by
+    // one process from what rank 0 recorded is exact.
+    setenv("LATKIT_TEST_KILL_RANK", "1", 1);
+    const std::vector<std::string> args = {"free", "--up-to", "9", "--part", "5/16", "--checkpoint", "ck.txt",
+                                           "--threads", "1"};
+    const auto f = mpi(2, args, dir);
+    unsetenv("LATKIT_TEST_KILL_RANK");
+    EXPECT_NE(f.exitcode, 0);
+    EXPECT_EQ(f.out.find("count: "), std::string::npos) << f.out;
+    const auto resumed = run(latkit, args, dir.path());
+    const auto fresh = run(latkit, {"free", "--up-to", "9", "--part", "5/16"}, dir.path());
+    EXPECT_EQ(resumed.exitcode, 0) << resumed.err;
+    EXPECT_EQ(resumed.out, fresh.out);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ using lttest::run;
 using lttest::TempDir;
 
 const std::string latkit = LATKIT_EXE;
+const std::string bench = LT_BENCH_INPUTS;
 
 std::string lastline(const std::string& text) {
     std::string t = text;
@@ -84,6 +85,51 @@ TEST(Parts, SumRefusesMixedRunsAndNamesMissingParts) {
     }
 }
 
+// The free lattice by parts: the parts of a count summed are its size, on
+// any number of threads and by either method (the pieces are the same);
+// parts nest.
+TEST(Parts, FreeSummedPartsAreTheSize) {
+    struct Case {
+        std::vector<std::string> input;
+        std::string size;
+    };
+    const Case inputs[] = {
+        {{bench + "/fm3n5"}, "379"},
+        {{bench + "/small7"}, "33959"},
+        {{"--up-to", "8"}, "30287489"},
+    };
+    const std::vector<std::vector<std::string>> splits = {
+        {"0/1"}, {"0/2", "1/2"}, {"0/3", "1/3", "2/3"}, {"0/2", "1/4", "3/4"}};
+    for (const Case& c : inputs) {
+        TempDir dir;
+        // The size as the count of the whole in one run says it.
+        std::vector<std::string> whole = {"free", "--json"};
+        whole.insert(whole.end(), c.input.begin(), c.input.end());
+        const auto w = run(latkit, whole, dir.path());
+        ASSERT_EQ(w.exitcode, 0) << w.err;
+        ASSERT_NE(w.out.find("\"size\":" + c.size + ","), std::string::npos) << w.out;
+        for (const auto& split : splits) {
+            std::vector<std::string> sum = {"sum"};
+            for (const std::string& p : split) {
+                const std::string f = "part" + std::to_string(sum.size()) + ".txt";
+                std::vector<std::string> args = {"free", "--part", p, "--threads", "2", "-o", f};
+                args.insert(args.begin() + 1, c.input.begin(), c.input.end());
+                ASSERT_EQ(run(latkit, args, dir.path()).exitcode, 0) << p;
+                // One thread and the other method: the same part file.
+                args[args.size() - 3] = "1";
+                args.back() = "again.txt";
+                args.insert(args.end(), {"--method", "elements"});
+                ASSERT_EQ(run(latkit, args, dir.path()).exitcode, 0) << p;
+                EXPECT_EQ(dir.read("again.txt"), dir.read(f)) << p;
+                sum.push_back(f);
+            }
+            const auto r = run(latkit, sum, dir.path());
+            ASSERT_EQ(r.exitcode, 0) << r.err;
+            EXPECT_NE(r.out.find("\ncount: " + c.size + "\n"), std::string::npos) << r.out;
+        }
+    }
+}
+
 // Starts latkit with args in dir and kills it (SIGKILL) after ms
 // milliseconds; true when it was still running then.
 bool killedafter(const TempDir& dir, const std::vector<std::string>& args, int ms) {
@@ -108,6 +154,37 @@ TEST(Checkpoint, KilledAtRandomMomentsAndResumedCountsExactly) {
         const auto whole = run(latkit, {"lattices", "12", "--part", part}, dir.path());
         EXPECT_EQ(lastline(dir.read("out.txt")), lastline(whole.out)) << part;
     }
+}
+
+TEST(Checkpoint, FreeKilledAtRandomMomentsAndResumedCountsExactly) {
+    std::mt19937 rng(1213);
+    TempDir dir;
+    // A sixteenth of the free lattice of the lattices with at most 9
+    // elements: some seconds, most of them counting.
+    const std::vector<std::string> args = {"free", "--up-to", "9", "--part", "3/16", "--threads", "2",
+                                           "--checkpoint", "ck.txt", "-o", "out.txt"};
+    for (int k = 0; k < 3; ++k) killedafter(dir, args, 1000 + static_cast<int>(rng() % 1500));
+    const auto r = run(latkit, args, dir.path());
+    ASSERT_EQ(r.exitcode, 0) << r.err;
+    const auto whole = run(latkit, {"free", "--up-to", "9", "--part", "3/16"}, dir.path());
+    ASSERT_EQ(whole.exitcode, 0) << whole.err;
+    EXPECT_EQ(dir.read("out.txt"), whole.out);
+    // The checkpoint of this count is refused by the count of another
+    // product, and by another part of the same.
+    for (const auto& other : {std::vector<std::string>{"free", "--up-to", "8", "--part", "3/16"},
+                              std::vector<std::string>{"free", "--up-to", "9", "--part", "4/16"}}) {
+        std::vector<std::string> a = other;
+        a.insert(a.end(), {"--checkpoint", "ck.txt"});
+        const auto refused = run(latkit, a, dir.path());
+        EXPECT_EQ(refused.exitcode, 1);
+        EXPECT_NE(refused.err.find("the checkpoint of another run"), std::string::npos) << refused.err;
+    }
+    // A part of a free count and one of a count of lattices are parts of
+    // different runs.
+    ASSERT_EQ(run(latkit, {"lattices", "9", "--part", "0/16", "-o", "lat.txt"}, dir.path()).exitcode, 0);
+    const auto mixed = run(latkit, {"sum", "out.txt", "lat.txt"}, dir.path());
+    EXPECT_EQ(mixed.exitcode, 1);
+    EXPECT_NE(mixed.err.find("is a part of another run"), std::string::npos) << mixed.err;
 }
 
 TEST(Checkpoint, OtherRunsAndDamageAreRefusedATornTailIsDropped) {
