@@ -80,29 +80,49 @@ void sharepieces(const std::vector<uint64_t>& todo, const BatchCounter& countbat
                  const std::function<void(uint64_t piece, lat::Count128 count)>& done,
                  const std::function<void()>& tick, size_t maxbatch) {
     if (myrank != 0) {
-        // Ask, count, send the counts with the next request.
+        // Two requests stay outstanding, so that the next batch is here
+        // before this one is counted: rank 0 answers only between steps of
+        // its own count, and a process that waited for each answer would
+        // idle that long every batch. Each request carries the counts of
+        // the batch counted last (the first two carry none). Answers come
+        // in the order of the requests; after the first empty one (the
+        // work is done) every later answer is empty too, and the one still
+        // outstanding is received before the process ends.
         std::vector<uint64_t> results;
-        for (;;) {
+        auto ask = [&] {
             MPI_Send(results.data(), static_cast<int>(results.size()), MPI_UINT64_T, 0, request, MPI_COMM_WORLD);
+            results.clear();
+        };
+        auto receive = [] {
             MPI_Status st;
             MPI_Probe(0, batch, MPI_COMM_WORLD, &st);
             int n = 0;
             MPI_Get_count(&st, MPI_UINT64_T, &n);
             std::vector<uint64_t> pieces(static_cast<size_t>(n));
             MPI_Recv(pieces.data(), n, MPI_UINT64_T, 0, batch, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
-            if (pieces.empty()) return;
+            return pieces;
+        };
+        ask();
+        ask();
+        for (;;) {
+            const std::vector<uint64_t> pieces = receive();
+            if (pieces.empty()) {
+                receive();
+                return;
+            }
             // For the tests of a job that loses a process: this one dies
             // the moment it has work.
             if (const char* k = std::getenv("LATKIT_TEST_KILL_RANK"); k && std::atoi(k) == myrank) std::raise(SIGKILL);
             const std::vector<lat::Count128> counts = countbatch(pieces, {});
-            results.clear();
             for (size_t k = 0; k < pieces.size(); ++k)
                 results.insert(results.end(), {pieces[k], static_cast<uint64_t>(counts[k]),
                                                static_cast<uint64_t>(counts[k] >> 64)});
+            ask();
         }
     }
     size_t next = 0;
-    int working = mysize - 1;  // processes not yet told that the work is done
+    // Empty answers still to send: two to every other process (see above).
+    int working = 2 * (mysize - 1);
     auto take = [&] { return takebatch(todo, next, joined ? mysize : 1, maxbatch); };
     // Answers one waiting request; false when none waits (or, with wait,
     // after blocking for one).
