@@ -6,6 +6,7 @@
 // reported as such: the count so far and Knuth's estimate of |L| with its
 // standard error, never a size.
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -149,6 +150,9 @@ void checkoutputs(const FreeOptions& o, const FreeInputs& in) {
         platform::badinputend("free: --terms " + o.terms + " names the same output as -o or --elements");
 }
 
+FreeCount countbypieces(const lat::PairwiseProduct& product, const FreeInputs& in, const FreeOptions& o,
+                        int threads, std::string& run, bool whole = false);
+
 // Step 3, the search: every element to the elements file when asked (a
 // write error there ends the run at once with code 2: the callback throws
 // and the search hands the exception on), the progress line on a terminal
@@ -205,6 +209,16 @@ FreeCount searchproduct(const lat::PairwiseProduct& product, const FreeInputs& i
             return c;
         }
         parts = true;
+    }
+    // Without a time limit the count by parts goes by pieces, one cache a
+    // thread: on one thread as fast as the count of the whole in one
+    // search (faster, where the search of the whole meets its groups in a
+    // poor order), and it uses every thread. A time limit needs the count
+    // of the whole, which it stops at any point and which tells how much
+    // of the search was done.
+    if (parts && o.limitseconds <= 0) {
+        std::string run;
+        return countbypieces(product, in, o, threads, run, true);
     }
     if (parts) {
         lat::PairwiseProduct::PartsOptions po;
@@ -278,15 +292,18 @@ constexpr size_t freepieces = 16384;
 // each counting its batches on its threads, one piece counter (and one
 // cache of groups) per thread kept from batch to batch. Rank 0 records
 // every finished piece in the checkpoint and adds up. A stop keeps the
-// finished pieces, those of the batch under way too.
+// finished pieces, those of the batch under way too, and ends the run.
+// whole: the count of the whole L in one run (no part, checkpoint or MPI)
+// by parts; a stop there ends the count with the pieces finished, a lower
+// bound, and the result says how much was done.
 FreeCount countbypieces(const lat::PairwiseProduct& product, const FreeInputs& in, const FreeOptions& o,
-                        int threads, std::string& run) {
+                        int threads, std::string& run, bool whole) {
     int part = 0, parts = 1;
     if (!o.part.empty()) parsepart(o.part, part, parts);
     const int nf = product.factors();
     // One by one for a small L (as the count of the whole does), else by parts.
-    bool byparts = o.method == "parts";
-    if (o.method == "auto") {
+    bool byparts = whole || o.method == "parts";
+    if (o.method == "auto" && !whole) {
         lat::PairwiseProduct::Scratch s;
         std::vector<int> all(nf);
         for (int i = 0; i < nf; ++i) all[i] = i;
@@ -312,9 +329,13 @@ FreeCount countbypieces(const lat::PairwiseProduct& product, const FreeInputs& i
     std::vector<std::unique_ptr<lat::PairwiseProduct::PieceCounter>> counters(static_cast<size_t>(threads));
     const size_t memory = static_cast<size_t>(o.memorymb * 1024 * 1024) / static_cast<size_t>(threads);
     for (auto& c : counters) c = std::make_unique<lat::PairwiseProduct::PieceCounter>(product, byparts, memory);
+    bool stopped = false;   // (whole) the count was stopped
+    size_t finished = 0;    // (whole) the pieces counted to their end
     auto countbatch = [&](const std::vector<uint64_t>& batch, const std::function<void()>& tick) {
         std::vector<lat::Count128> counts(batch.size(), 0);
-        std::vector<char> whole(batch.size(), 0);
+        std::vector<char> complete(batch.size(), 0);
+        // After a stop the batches left count nothing.
+        if (stopped) return counts;
         lat::WorkerPool pool(threads);
         pool.run(
             batch.size(),
@@ -327,16 +348,19 @@ FreeCount countbypieces(const lat::PairwiseProduct& product, const FreeInputs& i
                     throw platform::AbnormalEnd(1, "piece " + std::to_string(batch[k]) +
                                                        " of the count passes 2^128 elements: count L in one run, "
                                                        "without --part, --checkpoint or MPI");
-                whole[k] = 1;
+                complete[k] = 1;
             },
             [&] {
                 if (tick) tick();
                 return true;
             },
             distributed::active() ? 0.05 : 0.25);
-        if (platform::interrupted()) {
+        finished += static_cast<size_t>(std::count(complete.begin(), complete.end(), 1));
+        if (platform::interrupted() && whole) {
+            stopped = true;
+        } else if (platform::interrupted()) {
             for (size_t k = 0; k < batch.size() && checkpoint; ++k)
-                if (whole[k]) checkpoint->record(batch[k], counts[k]);
+                if (complete[k]) checkpoint->record(batch[k], counts[k]);
             platform::endinterrupted();
         }
         return counts;
@@ -390,11 +414,22 @@ FreeCount countbypieces(const lat::PairwiseProduct& product, const FreeInputs& i
         if (c.parts.groupsbydepth.size() < st.groupsbydepth.size()) c.parts.groupsbydepth.resize(st.groupsbydepth.size());
         for (size_t d = 0; d < st.groupsbydepth.size(); ++d) c.parts.groupsbydepth[d] += st.groupsbydepth[d];
     }
-    c.piecescounted = done;
+    c.piecescounted = whole ? finished : done;
     c.result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     bool fits = false;
     c.result.size = lat::tou64(c.size, fits);
     c.result.estimate = c.size.convert_to<double>();
+    if (stopped) {
+        // What was counted is a lower bound; Knuth's probes estimate |L|.
+        c.interrupted = true;
+        c.result.complete = false;
+        c.parts.complete = false;
+        c.result.share = todo.empty() ? 1 : static_cast<double>(finished) / static_cast<double>(todo.size());
+        const lat::PairwiseProduct::Estimate e = product.estimate(0.5);
+        c.result.estimate = std::max(e.mean, c.result.estimate);
+        c.result.error = e.error;
+        c.result.probes = e.probes;
+    }
     return c;
 }
 

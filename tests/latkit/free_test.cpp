@@ -351,6 +351,29 @@ TEST(Free, ElementsToAFullDeviceEndsAtOnce) {
     EXPECT_EQ(lines(r.err).size(), 1u) << r.err;
 }
 
+// SIGTERM in the middle of a count by parts of the whole L (which goes by
+// pieces on the threads): the report gives the pieces' count so far as a
+// lower bound, no size, and the exit code is 143.
+TEST(Free, InterruptedCountByPartsReportsALowerBound) {
+    TempDir dir;
+    const pid_t pid = lttest::start(latkit, {"free", "--up-to", "9", "--threads", "2", "-o", "out.txt"}, dir.path());
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 143);
+    const std::string out = dir.read("out.txt");
+    EXPECT_NE(out.find("size: not known (the count was stopped by an interruption after "), std::string::npos) << out;
+    const size_t at = out.find("counted: ");
+    ASSERT_NE(at, std::string::npos) << out;
+    std::string digits;
+    for (size_t k = at + 9; k < out.size() && out[k] != ' '; ++k)
+        if (out[k] != ',') digits += out[k];
+    EXPECT_LT(std::stod(digits), 143745037216580573.0) << out;
+    EXPECT_TRUE(dir.list("out.txt.").empty());
+}
+
 // SIGINT and SIGTERM while the elements are listed: the count so far is
 // reported to -o (a whole JSON object, no size), the earlier listing stays
 // as it was, no temporary is left, and the exit code is 128 + the signal.
