@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 
 #ifdef LATKIT_MPI
 #include <mpi.h>
@@ -35,6 +36,39 @@ int myrank = 0, mysize = 1;
 
 constexpr int request = 1;  // a process asks for work, with the counts of its last batch
 constexpr int batch = 2;    // rank 0 hands out pieces (none: the work is done)
+
+// Messages on their way. A send never waits for its receiver: rank 0
+// answers requests between steps of its own count, and a blocking send to
+// a process busy with a batch would hold it there (a process that is
+// always busy would keep it from counting at all). Each buffer lives
+// until its send is complete.
+class Sends {
+public:
+    void send(std::vector<uint64_t> words, int to, int tag) {
+        pending_.push_back({MPI_REQUEST_NULL, std::move(words)});
+        Pending& p = pending_.back();
+        MPI_Isend(p.words.data(), static_cast<int>(p.words.size()), MPI_UINT64_T, to, tag, MPI_COMM_WORLD,
+                  &p.request);
+        // Let go of those delivered.
+        while (!pending_.empty()) {
+            int done = 0;
+            MPI_Test(&pending_.front().request, &done, MPI_STATUS_IGNORE);
+            if (!done) break;
+            pending_.pop_front();
+        }
+    }
+    void finish() {
+        for (Pending& p : pending_) MPI_Wait(&p.request, MPI_STATUS_IGNORE);
+        pending_.clear();
+    }
+
+private:
+    struct Pending {
+        MPI_Request request;
+        std::vector<uint64_t> words;
+    };
+    std::deque<Pending> pending_;  // a deque keeps each element in place
+};
 
 // Started by mpirun (Open MPI, or another launcher of the PMI family).
 bool launched() {
@@ -89,8 +123,9 @@ void sharepieces(const std::vector<uint64_t>& todo, const BatchCounter& countbat
         // work is done) every later answer is empty too, and the one still
         // outstanding is received before the process ends.
         std::vector<uint64_t> results;
+        Sends sends;
         auto ask = [&] {
-            MPI_Send(results.data(), static_cast<int>(results.size()), MPI_UINT64_T, 0, request, MPI_COMM_WORLD);
+            sends.send(std::move(results), 0, request);
             results.clear();
         };
         auto receive = [] {
@@ -108,6 +143,7 @@ void sharepieces(const std::vector<uint64_t>& todo, const BatchCounter& countbat
             const std::vector<uint64_t> pieces = receive();
             if (pieces.empty()) {
                 receive();
+                sends.finish();
                 return;
             }
             // For the tests of a job that loses a process: this one dies
@@ -121,6 +157,7 @@ void sharepieces(const std::vector<uint64_t>& todo, const BatchCounter& countbat
         }
     }
     size_t next = 0;
+    Sends answers;
     // Empty answers still to send: two to every other process (see above).
     int working = 2 * (mysize - 1);
     auto take = [&] { return takebatch(todo, next, joined ? mysize : 1, maxbatch); };
@@ -141,9 +178,9 @@ void sharepieces(const std::vector<uint64_t>& todo, const BatchCounter& countbat
         // Each result is three words: the piece, the low and the high half of its count.
         for (size_t k = 0; k + 2 < results.size(); k += 3)
             done(results[k], results[k + 1] | static_cast<lat::Count128>(results[k + 2]) << 64);
-        const std::vector<uint64_t> out = take();
-        MPI_Send(out.data(), static_cast<int>(out.size()), MPI_UINT64_T, st.MPI_SOURCE, batch, MPI_COMM_WORLD);
+        std::vector<uint64_t> out = take();
         if (out.empty()) --working;
+        answers.send(std::move(out), st.MPI_SOURCE, batch);
         return true;
     };
     const std::function<void()> serve = [&] {
@@ -158,6 +195,7 @@ void sharepieces(const std::vector<uint64_t>& todo, const BatchCounter& countbat
         serve();
     }
     while (working > 0) answer(true);
+    answers.finish();
 }
 
 #else
