@@ -43,6 +43,7 @@ public:
     bool finished(uint64_t piece) const { return earlier_.count(piece) > 0; }
     const lat::BigCount& earliercount() const { return earliersum_; }
     size_t earlierpieces() const { return earlier_.size(); }
+    const std::unordered_map<uint64_t, lat::Count128>& earlier() const { return earlier_; }
 
     // A piece finished in this run (from any thread).
     void record(uint64_t piece, lat::Count128 count);

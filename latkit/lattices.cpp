@@ -179,9 +179,23 @@ void check(const LatticesOptions& o) {
     }
 }
 
+// A count by pieces cuts the lattices of N - 2 elements into pieces (of N - 1
+// for N = 3): each piece makes the lattices of N - 1 elements that grow from
+// it and counts their children, so that no process holds or makes all
+// lattices of N - 1 elements.
+int piecedepth(int n) { return n >= 4 ? 2 : 1; }
+
 // The description of a count by pieces, the same for every part and every
 // resumption: what a checkpoint and a part file name as their run.
-std::string runline(int n) { return "lattices " + std::to_string(n) + " pieces " + std::to_string(lat::maxlevelpieces); }
+std::string runline(int n) {
+    return "lattices " + std::to_string(n) + " pieces " + std::to_string(lat::maxlevelpieces) + " from " +
+           std::to_string(n - piecedepth(n));
+}
+
+// A piece's count as a checkpoint records it and a distributed run passes
+// it on: the lattices of N elements, plus 2^64 times those of N - 1 made on
+// the way (depth 2).
+lat::Count128 packpiece(uint64_t last, uint64_t middle) { return static_cast<lat::Count128>(middle) << 64 | last; }
 
 // A count whose last size is done by pieces: a part of it (--part R/M,
 // written as a part file for latkit sum), resumable (--checkpoint), shared
@@ -201,9 +215,14 @@ void countbypieces(const LatticesOptions& o, int min, ProgressLine& progress) {
     }
     std::unique_ptr<platform::OutputFile> out;
     if (writer) out = std::make_unique<platform::OutputFile>(o.out);
+    const int depth = piecedepth(o.n);
     lat::LastLevel level(o.n, o.threads, [&](const lat::Level& l) {
-        if (writer && o.part.empty() && l.n >= min) out->line(std::to_string(l.n) + " " + std::to_string(l.count));
-    });
+        if (writer && o.part.empty() && l.n >= min) {
+            progress.clear();
+            out->line(std::to_string(l.n) + " " + std::to_string(l.count));
+            out->flush();
+        }
+    }, writer ? progressof(progress) : lat::ProgressFn{}, depth);
     std::vector<uint64_t> todo;
     uint64_t parentstodo = 0;
     for (uint64_t k = static_cast<uint64_t>(part); k < level.pieces(); k += static_cast<uint64_t>(parts))
@@ -211,16 +230,26 @@ void countbypieces(const LatticesOptions& o, int min, ProgressLine& progress) {
             todo.push_back(k);
             parentstodo += level.parents(k);
         }
-    uint64_t count = checkpoint ? static_cast<uint64_t>(checkpoint->earliercount()) : 0, parentsdone = 0;
+    uint64_t count = 0, middle = 0, parentsdone = 0;
+    if (checkpoint)
+        for (const auto& [piece, n] : checkpoint->earlier()) {
+            count += static_cast<uint64_t>(n);
+            middle += static_cast<uint64_t>(n >> 64);
+        }
     const auto t0 = std::chrono::steady_clock::now();
     try {
         distributed::sharepieces(
             todo, [&](const std::vector<uint64_t>& batch, const std::function<void()>& tick) {
-                const std::vector<uint64_t> counts = level.count(batch, tick, distributed::active() ? 0.05 : 0.25);
-                return std::vector<lat::Count128>(counts.begin(), counts.end());
+                std::vector<uint64_t> middles;
+                const std::vector<uint64_t> counts =
+                    level.count(batch, tick, distributed::active() ? 0.05 : 0.25, &middles);
+                std::vector<lat::Count128> out(counts.size());
+                for (size_t k = 0; k < counts.size(); ++k) out[k] = packpiece(counts[k], middles.empty() ? 0 : middles[k]);
+                return out;
             },
             [&](uint64_t piece, lat::Count128 lattices) {
                 count += static_cast<uint64_t>(lattices);
+                middle += static_cast<uint64_t>(lattices >> 64);
                 parentsdone += level.parents(piece);
                 if (checkpoint) checkpoint->record(piece, lattices);
             },
@@ -245,6 +274,7 @@ void countbypieces(const LatticesOptions& o, int min, ProgressLine& progress) {
     if (!writer) return;
     if (checkpoint) checkpoint->sync();
     if (o.part.empty()) {
+        if (depth == 2 && o.n - 1 >= min) out->line(std::to_string(o.n - 1) + " " + std::to_string(middle));
         out->line(std::to_string(o.n) + " " + std::to_string(count));
     } else {
         Part p;
@@ -339,14 +369,18 @@ void run(LatticesOptions o) {
     const int min = o.hasmin ? o.min : o.format == "posets" || o.format == "table" ? 2 : 1;
     if (!o.hasperfile) o.perfile = 0;
     const int threads = o.threads;
-    if (!files && o.n > 13)
+    if (!files && o.n > 14)
         std::fprintf(stderr,
-                     "latkit: counting the lattices of %d elements takes a while (14: about ten processor-seconds; "
-                     "15: about a hundred, and 2 GB of memory for the lattices of 14; 16: about half an hour of "
-                     "processor time and some 19 GB)\n",
+                     "latkit: counting the lattices of %d elements takes a while (15: about a minute of processor "
+                     "time; 16: ten minutes; 17: two hours and 20 GB of memory for the lattices of 15)\n",
                      o.n);
 
     ProgressLine progress;
+    // From 4 elements on, the last size is counted by pieces of the
+    // lattices two elements smaller, alone or shared (parts, checkpoints,
+    // MPI): that holds the lattices of N - 2 elements in memory, not those
+    // of N - 1, and is no slower.
+    if (!files && o.n >= 4) return countbypieces(o, min, progress);
     if (!files && (!o.part.empty() || !o.checkpoint.empty() || distributed::active()) && o.n >= 3)
         return countbypieces(o, min, progress);
     if (distributed::active() && distributed::rank() != 0) return;

@@ -643,42 +643,64 @@ void enumeratelevels(int maxn, int threads, bool storelast, const std::function<
     }
 }
 
-LastLevel::LastLevel(int n, int threads, const std::function<void(const Level&)>& each, const ProgressFn& progress)
-    : n_(n), threads_(std::max(threads, 1)) {
-    if (n < 3) throw platform::AbnormalEnd(platform::badinput, "the last level by pieces is for 3 elements or more");
-    enumeratelevels(n - 1, threads_, true, [&](const Level& level) {
+LastLevel::LastLevel(int n, int threads, const std::function<void(const Level&)>& each, const ProgressFn& progress,
+                     int depth)
+    : n_(n), threads_(std::max(threads, 1)), depth_(depth) {
+    if (depth != 1 && depth != 2) throw std::invalid_argument("LastLevel: depth 1 or 2");
+    if (n < depth + 2)
+        throw platform::AbnormalEnd(platform::badinput, "the last level by pieces of the lattices " +
+                                                            std::to_string(depth) + " elements smaller is for " +
+                                                            std::to_string(depth + 2) + " elements or more");
+    enumeratelevels(n - depth, threads_, true, [&](const Level& level) {
         if (each) each(level);
-        if (level.n == n - 1) parents_ = level;
+        if (level.n == n - depth) parents_ = level;
     }, progress);
 }
 
 std::vector<uint64_t> LastLevel::count(const std::vector<uint64_t>& pieces, const std::function<void()>& tick,
-                                       double interval) {
-    return countpieces(pieces, false, tick, interval);
+                                       double interval, std::vector<uint64_t>* middle) {
+    return countpieces(pieces, false, tick, interval, middle);
 }
 
 std::vector<uint64_t> LastLevel::countaslisted(const std::vector<uint64_t>& pieces, const std::function<void()>& tick,
                                                double interval) {
-    return countpieces(pieces, true, tick, interval);
+    if (depth_ != 1) throw std::logic_error("LastLevel::countaslisted: pieces of parents only");
+    return countpieces(pieces, true, tick, interval, nullptr);
 }
 
 std::vector<uint64_t> LastLevel::countpieces(const std::vector<uint64_t>& pieces, bool storedatom,
-                                             const std::function<void()>& tick, double interval) {
-    std::vector<uint64_t> counts(pieces.size(), 0);
+                                             const std::function<void()>& tick, double interval,
+                                             std::vector<uint64_t>* middle) {
+    std::vector<uint64_t> counts(pieces.size(), 0), children(pieces.size(), 0);
     const int n = parents_.n;
     const uint64_t total = parents_.count;
     WorkerPool pool(threads_);
-    std::vector<std::unique_ptr<Extender>> extenders(pool.threads());
+    // Per thread: the extender of the stored pieces' lattices, and with
+    // depth 2 the one of their children.
+    std::vector<std::unique_ptr<Extender>> extenders(pool.threads()), inner(pool.threads());
     for (auto& ex : extenders) {
         ex = std::make_unique<Extender>();
         ex->storedatom = storedatom;
     }
+    for (auto& ex : inner) ex = std::make_unique<Extender>();
     auto extendpiece = [&](size_t c, int worker) {
         Extender& ex = *extenders[worker];
         for (uint64_t p = levelpiece(total, pieces[c]), to = levelpiece(total, pieces[c] + 1); p < to; ++p) {
             ex.setparent(n, parents_.rows.data() + p * n);
-            ex.extend(false);
-            counts[c] += ex.made;
+            if (depth_ == 1) {
+                ex.extend(false);
+                counts[c] += ex.made;
+                continue;
+            }
+            // The children as the stored level has them, each extended in turn.
+            ex.extend(true);
+            children[c] += ex.made;
+            Extender& child = *inner[worker];
+            for (uint64_t k = 0; k < ex.made; ++k) {
+                child.setparent(n + 1, ex.kids.data() + k * (n + 1));
+                child.extend(false);
+                counts[c] += child.made;
+            }
         }
     };
     WorkerPool::Tick t;
@@ -689,6 +711,7 @@ std::vector<uint64_t> LastLevel::countpieces(const std::vector<uint64_t>& pieces
         };
     pool.run(pieces.size(), extendpiece, t, interval);
     if (platform::interrupted()) platform::endinterrupted();
+    if (middle) *middle = depth_ == 2 ? std::move(children) : std::vector<uint64_t>{};
     return counts;
 }
 
@@ -696,6 +719,7 @@ std::vector<Level> LastLevel::list(const std::vector<uint64_t>& pieces, const st
                                    const std::function<void()>& tick, double interval) {
     if (first.size() != pieces.size())
         throw std::invalid_argument("LastLevel::list: one first lattice for each piece");
+    if (depth_ != 1) throw std::logic_error("LastLevel::list: pieces of parents only");
     std::vector<Level> out(pieces.size());
     const int n = parents_.n;
     const uint64_t total = parents_.count;

@@ -67,42 +67,56 @@ void enumeratelevels(int maxn, int threads, bool storelast, const std::function<
                      const ProgressFn& progress = {});
 
 // The lattices of n elements counted or listed piece by piece, on demand:
-// the levels up to n - 1 are enumerated once (each(level) is called for
-// them), then count() counts the children of any pieces, as a distributed
-// run hands them out, and list() lists them as the whole level has them.
+// the levels up to n - depth are enumerated once (each(level) is called for
+// them), then count() counts the lattices of n elements that grow from any
+// pieces of the lattices of n - depth elements, as a distributed run hands
+// them out, and list() lists them as the whole level has them.
+//
+// With depth 1 the pieces are runs of parents. With depth 2 (counting
+// only, n >= 4) they are runs of grandparents: a piece makes the children
+// of its grandparents as the stored level n - 1 would have them, and counts
+// their children. The lattices of n - 1 elements are then neither made
+// by every process of a distributed run nor held in memory whole (the
+// lattices of 17 elements need those of 15 stored, not of 16).
 class LastLevel {
 public:
-    LastLevel(int n, int threads, const std::function<void(const Level&)>& each = {}, const ProgressFn& progress = {});
+    LastLevel(int n, int threads, const std::function<void(const Level&)>& each = {}, const ProgressFn& progress = {},
+              int depth = 1);
+    int depth() const { return depth_; }
     uint64_t pieces() const { return levelpieces(parents_.count); }
+    // The lattices of n - depth elements in a piece.
     uint64_t parents(uint64_t piece) const {
         return levelpiece(parents_.count, piece + 1) - levelpiece(parents_.count, piece);
     }
     // The lattices of each piece of the list; tick, when given, is called
     // from the calling thread every interval seconds meanwhile. A stop
-    // (platform/interrupt.h) ends the run as interrupted.
+    // (platform/interrupt.h) ends the run as interrupted. With depth 2,
+    // middle (when given) gets the lattices of n - 1 elements of each piece.
     std::vector<uint64_t> count(const std::vector<uint64_t>& pieces, const std::function<void()>& tick = {},
-                                double interval = 0.25);
+                                double interval = 0.25, std::vector<uint64_t>* middle = nullptr);
     // The same, each lattice counted in the piece whose listing (list())
     // has it. count() finds the parent of a lattice by a rule of its own
     // that is cheaper to test, so its pieces may share the lattices out
     // otherwise (not its totals); this count takes the stored levels' rule
     // (nauty on every child whose new atom ties with an old one) and gives
-    // the numbers of the lattices of N elements in latkit's order.
+    // the numbers of the lattices of N elements in latkit's order. Depth 1.
     std::vector<uint64_t> countaslisted(const std::vector<uint64_t>& pieces, const std::function<void()>& tick = {},
                                         double interval = 0.25);
     // The lattices of each piece of the list, stored as the whole level
     // stores them (the children of the piece's parents, in latkit's order):
     // a Level per piece, first[i] being the index among all lattices of n
     // elements of the first lattice of pieces[i]. tick and a stop as for
-    // count.
+    // count. Depth 1.
     std::vector<Level> list(const std::vector<uint64_t>& pieces, const std::vector<uint64_t>& first,
                             const std::function<void()>& tick = {}, double interval = 0.25);
 
 private:
     std::vector<uint64_t> countpieces(const std::vector<uint64_t>& pieces, bool storedatom,
-                                      const std::function<void()>& tick, double interval);
+                                      const std::function<void()>& tick, double interval,
+                                      std::vector<uint64_t>* middle);
     int n_;
     int threads_;
+    int depth_;
     Level parents_;
 };
 

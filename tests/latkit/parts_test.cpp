@@ -55,7 +55,8 @@ TEST(Parts, SummedPartsAreTheWholeCount) {
         args.insert(args.end(), files.begin(), files.end());
         const auto r = run(latkit, args, dir.path());
         ASSERT_EQ(r.exitcode, 0) << r.err;
-        EXPECT_EQ(r.out, "run: lattices " + c.n + " pieces 65536\ncount: " + c.count + "\n");
+        EXPECT_EQ(r.out, "run: lattices " + c.n + " pieces 65536 from " + std::to_string(std::stoi(c.n) - 2) +
+                             "\ncount: " + c.count + "\n");
     }
 }
 
@@ -63,7 +64,7 @@ TEST(Parts, SumRefusesMixedRunsAndNamesMissingParts) {
     TempDir dir;
     for (const auto& [n, p, f] : {std::tuple{"10", "0/2", "a.txt"}, {"10", "1/4", "b.txt"}, {"11", "1/2", "c.txt"}})
         ASSERT_EQ(run(latkit, {"lattices", n, "--part", p, "-o", f}, dir.path()).exitcode, 0);
-    dir.write("bad.txt", "latkit part\nrun: lattices 10 pieces 65536\npart: 3\ncount: 7\n");
+    dir.write("bad.txt", "latkit part\nrun: lattices 10 pieces 65536 from 8\npart: 3\ncount: 7\n");
     struct Case {
         std::vector<std::string> files;
         std::string message;
@@ -71,7 +72,7 @@ TEST(Parts, SumRefusesMixedRunsAndNamesMissingParts) {
     const Case cases[] = {
         {{"a.txt", "b.txt"}, "parts missing from the sum: 3/4"},
         {{"a.txt"}, "parts missing from the sum: 1/2"},
-        {{"a.txt", "c.txt"}, "c.txt is a part of another run (lattices 11 pieces 65536)"},
+        {{"a.txt", "c.txt"}, "c.txt is a part of another run (lattices 11 pieces 65536 from 9)"},
         {{"a.txt", "a.txt"}, "count some pieces both"},
         {{"a.txt", "bad.txt"}, "bad.txt:3: \"3\" is not a part R/M"},
     };

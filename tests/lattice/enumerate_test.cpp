@@ -35,15 +35,23 @@ TEST(Enumerate, CountOfTheLastSizeIsTheKnownNumber) {
             ASSERT_EQ(counts.size(), static_cast<size_t>(n));
             EXPECT_EQ(counts.back(), known[n - 1]);
             // The same piece by piece, in two batches, as a distributed or
-            // resumed run counts it.
-            if (n < 3) continue;
-            lat::LastLevel last(n, threads);
-            std::vector<uint64_t> even, odd;
-            for (uint64_t k = 0; k < last.pieces(); ++k) (k % 2 ? odd : even).push_back(k);
-            uint64_t sum = 0;
-            for (const auto* batch : {&odd, &even})
-                for (uint64_t c : last.count(*batch)) sum += c;
-            EXPECT_EQ(sum, known[n - 1]);
+            // resumed run counts it: pieces of parents, and of grandparents
+            // (which make the parents on the way).
+            for (const int depth : {1, 2}) {
+                if (n < depth + 2) continue;
+                SCOPED_TRACE("depth " + std::to_string(depth));
+                lat::LastLevel last(n, threads, {}, {}, depth);
+                std::vector<uint64_t> even, odd;
+                for (uint64_t k = 0; k < last.pieces(); ++k) (k % 2 ? odd : even).push_back(k);
+                uint64_t sum = 0, middle = 0;
+                for (const auto* batch : {&odd, &even}) {
+                    std::vector<uint64_t> parents;
+                    for (uint64_t c : last.count(*batch, {}, 0.25, &parents)) sum += c;
+                    for (uint64_t c : parents) middle += c;
+                }
+                EXPECT_EQ(sum, known[n - 1]);
+                EXPECT_EQ(middle, depth == 2 ? known[n - 2] : 0);
+            }
         }
 }
 
