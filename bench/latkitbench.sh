@@ -9,13 +9,9 @@
 #   bash bench/latkitbench.sh            # 13, 14 and 15 elements (about half an hour:
 #                                        # genposetg 13 alone takes a quarter of it)
 #   bash bench/latkitbench.sh --quick    # 13 and 14 elements (about two minutes)
-#   bash bench/latkitbench.sh --full     # also 16 elements, when latkit counts that
-#                                        # far (no yardstick: genposetg on 14 points
+#   bash bench/latkitbench.sh --full     # also 16 elements (some 20 minutes more;
+#                                        # no yardstick: genposetg on 14 points
 #                                        # runs for days)
-#
-# latkit lattices counts up to 15 elements today (16 would hold the 152
-# million lattices of 15 in memory, some 9 GB, twice while they are put
-# together); with --full the row for 16 then says it was not run.
 #
 # It builds latkit in Release in its own folder (build-latkitbench beside
 # the sources, or $LATKITBENCH_BUILD), installs Debian's nauty package when

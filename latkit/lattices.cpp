@@ -35,10 +35,11 @@ namespace latkit {
 
 namespace {
 
-// The largest sizes: a count of 16 elements holds the 152 million lattices
-// of 15 as parents (some 9 GB; 17 would need about 90 GB); a poset or table
-// file of 14 elements would hold 16.9 million lattices (tens of gigabytes).
-constexpr int maxcount = 16;
+// The largest sizes: a count of 17 elements holds the 152 million lattices
+// of 15 (some 9 GB, twice that while they are made); 18 would hold the 1.5
+// billion of 16 (about 95 GB); a poset or table file of 14 elements would
+// hold 16.9 million lattices (tens of gigabytes).
+constexpr int maxcount = 18;
 constexpr int maxfiles = 13;
 // Lattices handed to the file writers at a time.
 constexpr size_t piece = 1000;

@@ -278,7 +278,7 @@ TEST(LatticesCommand, PartListingIsTheSameOnAnyThreadsAndInFiles) {
 TEST(LatticesCommand, BadArgumentsExitOneWithOneLine) {
     const std::vector<std::vector<std::string>> cases = {
         {"0"},
-        {"17"},
+        {"19"},
         {"14", "--format", "posets"},
         {"5", "--format", "xml"},
         {"5", "--min", "6"},
