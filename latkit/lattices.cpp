@@ -373,7 +373,8 @@ void run(LatticesOptions o) {
     if (!files && o.n > 14)
         std::fprintf(stderr,
                      "latkit: counting the lattices of %d elements takes a while (15: about a minute of processor "
-                     "time; 16: ten minutes; 17: two hours and 20 GB of memory for the lattices of 15)\n",
+                     "time; 16: ten minutes; 17: an hour and a half and 20 GB of memory for the lattices of 15; 18: "
+                     "about 20 hours and 100 GB)\n",
                      o.n);
 
     ProgressLine progress;
