@@ -155,6 +155,8 @@ void check(const LatticesOptions& o) {
     if (!o.part.empty() && o.hasmin && o.min != o.n)
         throw platform::AbnormalEnd(1, std::string("--part ") + (files ? "lists" : "counts") +
                                            " the lattices of N elements only: leave out --min");
+    // One or two elements are one lattice, not pieces to share out.
+    if (!o.part.empty() && o.n < 3) throw platform::AbnormalEnd(1, "--part is for N of 3 or more");
     const int most = files ? maxfiles : maxcount;
     if (o.n < 1 || o.n > most)
         throw platform::AbnormalEnd(1, "N must be from 1 to " + std::to_string(most) + " for --format " + o.format + ", not " +

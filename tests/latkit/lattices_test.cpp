@@ -293,6 +293,7 @@ TEST(LatticesCommand, BadArgumentsExitOneWithOneLine) {
         {"9", "--part", "1/2", "--min", "3", "--format", "json"},
         {"9", "--part", "1/2", "--min", "3", "--format", "posets"},
         {"9", "--part", "2/2", "--format", "table"},
+        {"2", "--part", "1/2"},
         {"9", "--part", "0/2", "--format", "json", "--checkpoint", "c.txt"},
     };
     for (const auto& args : cases) {
