@@ -356,7 +356,10 @@ TEST(Free, ElementsToAFullDeviceEndsAtOnce) {
 // lower bound, no size, and the exit code is 143.
 TEST(Free, InterruptedCountByPartsReportsALowerBound) {
     TempDir dir;
-    const pid_t pid = lttest::start(latkit, {"free", "--up-to", "9", "--threads", "2", "-o", "out.txt"}, dir.path());
+    // The inputs first, so that the signal comes while the count runs (it
+    // takes half a minute; making the inputs takes seconds under a sanitizer).
+    ASSERT_EQ(run(latkit, {"variety", "--up-to", "9", "-o", "v9"}, dir.path()).exitcode, 0);
+    const pid_t pid = lttest::start(latkit, {"free", "v9", "--threads", "2", "-o", "out.txt"}, dir.path());
     std::this_thread::sleep_for(std::chrono::seconds(4));
     kill(pid, SIGTERM);
     int status = 0;
