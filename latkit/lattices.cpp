@@ -384,9 +384,8 @@ void run(LatticesOptions o) {
     // lattices two elements smaller, alone or shared (parts, checkpoints,
     // MPI): that holds the lattices of N - 2 elements in memory, not those
     // of N - 1, and is no slower.
-    if (!files && o.n >= 4) return countbypieces(o, min, progress);
-    if (!files && (!o.part.empty() || !o.checkpoint.empty() || distributed::active()) && o.n >= 3)
-        return countbypieces(o, min, progress);
+    const bool shared = !o.part.empty() || !o.checkpoint.empty() || distributed::active();
+    if (!files && (o.n >= 4 || (shared && o.n >= 3))) return countbypieces(o, min, progress);
     if (distributed::active() && distributed::rank() != 0) return;
     if (files && !o.part.empty()) return listbypieces(o, progress);
     if (!files) {
