@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "lattice/factor.h"
-#include "lattice/lattice.h"
+#include "lattice/core/factor.h"
+#include "lattice/core/lattice.h"
 
 namespace lat {
 

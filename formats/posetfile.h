@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "lattice/lattice.h"
-#include "lattice/poset.h"
+#include "lattice/core/lattice.h"
+#include "lattice/core/poset.h"
 
 namespace lat {
 

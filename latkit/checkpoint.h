@@ -25,7 +25,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "lattice/bigcount.h"
+#include "lattice/free/bigcount.h"
 
 namespace latkit {
 

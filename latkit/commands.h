@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lattice/lattice.h"
+#include "lattice/core/lattice.h"
 
 #include "platform/abend.h"
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "lattice/bigcount.h"
+#include "lattice/free/bigcount.h"
 
 namespace latkit::distributed {
 

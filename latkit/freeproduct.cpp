@@ -24,7 +24,7 @@
 
 #include "latkit/commands.h"
 #include "latkit/progressline.h"
-#include "lattice/shortestterms.h"
+#include "lattice/equations/shortestterms.h"
 #include "platform/abend.h"
 #include "platform/console.h"
 #include "platform/textfile.h"

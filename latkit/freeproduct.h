@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "formats/assignfile.h"
-#include "lattice/lattice.h"
+#include "lattice/core/lattice.h"
 
 namespace latkit {
 

@@ -10,7 +10,7 @@
 #include "formats/latticejson.h"
 #include "formats/tablefile.h"
 #include "formats/posetfile.h"
-#include "lattice/shortestterms.h"
+#include "lattice/equations/shortestterms.h"
 #include "latkit/commands.h"
 #include "platform/outputfile.h"
 #include "latkit/freeproduct.h"

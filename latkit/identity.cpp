@@ -9,10 +9,10 @@
 #include <set>
 
 #include "formats/tablefile.h"
-#include "lattice/identity.h"
+#include "lattice/equations/identity.h"
 #include "formats/latticejson.h"
-#include "lattice/term.h"
-#include "lattice/variety.h"
+#include "lattice/equations/term.h"
+#include "lattice/equations/variety.h"
 #include "latkit/commands.h"
 
 namespace latkit {

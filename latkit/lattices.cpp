@@ -18,11 +18,11 @@
 #include <cstdio>
 #include <memory>
 
-#include "lattice/enumerate.h"
+#include "lattice/enumerate/enumerate.h"
 #include "formats/latticejson.h"
 #include "formats/posetfile.h"
 #include "formats/tablefile.h"
-#include "lattice/workerpool.h"
+#include "lattice/core/workerpool.h"
 #include "latkit/commands.h"
 #include "latkit/checkpoint.h"
 #include "latkit/distributed.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "formats/tablefile.h"
-#include "lattice/variety.h"
-#include "lattice/workerpool.h"
+#include "lattice/equations/variety.h"
+#include "lattice/core/workerpool.h"
 #include "latkit/commands.h"
 #include "latkit/distributed.h"
 #include "platform/abend.h"

@@ -7,8 +7,8 @@
 
 #include "formats/tablefile.h"
 #include "formats/latticejson.h"
-#include "lattice/membership.h"
-#include "lattice/variety.h"
+#include "lattice/equations/membership.h"
+#include "lattice/equations/variety.h"
 #include "latkit/commands.h"
 
 namespace latkit {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "lattice/bigcount.h"
+#include "lattice/free/bigcount.h"
 
 namespace latkit {
 

@@ -9,7 +9,7 @@
 #include "formats/latticejson.h"
 #include "formats/posetfile.h"
 #include "formats/tablefile.h"
-#include "lattice/variety.h"
+#include "lattice/equations/variety.h"
 #include "latkit/commands.h"
 #include "platform/outputfile.h"
 #include "varnel/state.h"

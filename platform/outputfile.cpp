@@ -1,5 +1,6 @@
 #include "platform/outputfile.h"
 
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,6 +52,18 @@ bool samefile(const std::string& a, const std::string& b) {
     struct stat sa, sb;
     if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool samename(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    auto normal = [](const std::string& name, std::error_code& e) {
+        const auto absolute = std::filesystem::absolute(name, e);
+        return e ? absolute : std::filesystem::weakly_canonical(absolute, e);
+    };
+    std::error_code ea, eb;
+    const auto ca = normal(a, ea), cb = normal(b, eb);
+    if (!ea && !eb && ca == cb) return true;
+    return platform::samefile(a, b);
 }
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {

@@ -64,6 +64,10 @@ private:
 // True when the two names are one file that exists (same device and inode).
 bool samefile(const std::string& a, const std::string& b);
 
+// True when a and b name one file: the same name, the same name once made
+// absolute and normalised (before the files exist), or one existing file.
+bool samename(const std::string& a, const std::string& b);
+
 // Removes every temporary not yet committed (async-signal-safe).
 void removetemporaries();
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "lattice/lattice.h"
+#include "lattice/core/lattice.h"
 #include "state.h"
 
 namespace varnel {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "lattice/pairwise.h"
+#include "lattice/free/pairwise.h"
 #include "state.h"
 
 namespace varnel {

@@ -15,7 +15,7 @@
 
 #include "formats/assignfile.h"
 #include "formats/tablefile.h"
-#include "lattice/pairwise.h"
+#include "lattice/free/pairwise.h"
 #include "platform/abend.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "formats/posetfile.h"
 #include "formats/tablefile.h"
 #include "fuzzcommon.h"
-#include "lattice/poset.h"
+#include "lattice/core/poset.h"
 #include "platform/abend.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -15,7 +15,7 @@
 #include "formats/latticejson.h"
 #include "formats/posetfile.h"
 #include "formats/tablefile.h"
-#include "lattice/canon.h"
+#include "lattice/core/canon.h"
 #include "platform/abend.h"
 
 namespace {

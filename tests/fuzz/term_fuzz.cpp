@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "lattice/lattice.h"
-#include "lattice/term.h"
+#include "lattice/core/lattice.h"
+#include "lattice/equations/term.h"
 #include "platform/abend.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include "common/runner.h"
 #include "formats/tablefile.h"
-#include "lattice/identity.h"
+#include "lattice/equations/identity.h"
 #include "lattice/make.h"
-#include "lattice/term.h"
+#include "lattice/equations/term.h"
 
 using lttest::run;
 using lttest::TempDir;

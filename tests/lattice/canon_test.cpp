@@ -8,7 +8,7 @@
 #include <random>
 
 #include "lattice/make.h"
-#include "lattice/canon.h"
+#include "lattice/core/canon.h"
 
 namespace {
 

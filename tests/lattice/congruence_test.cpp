@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <set>
 
-#include "lattice/canon.h"
-#include "lattice/congruence.h"
+#include "lattice/core/canon.h"
+#include "lattice/core/congruence.h"
 #include "lattice/make.h"
-#include "lattice/variety.h"
+#include "lattice/equations/variety.h"
 
 using namespace lattest;
 

@@ -5,8 +5,8 @@
 
 #include <set>
 
-#include "lattice/canon.h"
-#include "lattice/enumerate.h"
+#include "lattice/core/canon.h"
+#include "lattice/enumerate/enumerate.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // and their duals in the small lattices, and the counterexamples found.
 #include <gtest/gtest.h>
 
-#include "lattice/identity.h"
+#include "lattice/equations/identity.h"
 #include "lattice/make.h"
-#include "lattice/variety.h"
+#include "lattice/equations/variety.h"
 
 using namespace lattest;
 

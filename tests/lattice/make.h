@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "lattice/lattice.h"
+#include "lattice/core/lattice.h"
 
 namespace lattest {
 

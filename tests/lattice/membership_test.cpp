@@ -4,10 +4,10 @@
 // generating sets.
 #include <gtest/gtest.h>
 
-#include "lattice/identity.h"
+#include "lattice/equations/identity.h"
 #include "lattice/make.h"
-#include "lattice/membership.h"
-#include "lattice/variety.h"
+#include "lattice/equations/membership.h"
+#include "lattice/equations/variety.h"
 
 using namespace lattest;
 using Answer = lat::MembershipResult::Answer;

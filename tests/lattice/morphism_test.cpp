@@ -1,8 +1,8 @@
 // Generated sublattices, homomorphic images, isomorphisms and automorphisms.
 #include <gtest/gtest.h>
 
-#include "lattice/canon.h"
-#include "lattice/morphism.h"
+#include "lattice/core/canon.h"
+#include "lattice/core/morphism.h"
 #include "lattice/make.h"
 
 using namespace lattest;

@@ -13,8 +13,8 @@
 #include "lattice/make.h"
 #include "formats/assignfile.h"
 #include "formats/tablefile.h"
-#include "lattice/pairwise.h"
-#include "lattice/variety.h"
+#include "lattice/free/pairwise.h"
+#include "lattice/equations/variety.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lattice/make.h"
-#include "lattice/term.h"
+#include "lattice/equations/term.h"
 
 using namespace lattest;
 

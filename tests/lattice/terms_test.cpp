@@ -7,9 +7,9 @@
 
 #include "formats/assignfile.h"
 #include "formats/tablefile.h"
-#include "lattice/factor.h"
+#include "lattice/core/factor.h"
 #include "lattice/make.h"
-#include "lattice/shortestterms.h"
+#include "lattice/equations/shortestterms.h"
 
 using namespace lattest;
 

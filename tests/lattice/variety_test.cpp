@@ -4,8 +4,8 @@
 #include <set>
 
 #include "lattice/make.h"
-#include "lattice/morphism.h"
-#include "lattice/variety.h"
+#include "lattice/core/morphism.h"
+#include "lattice/equations/variety.h"
 
 using namespace lattest;
 

@@ -1,0 +1,175 @@
+// latkit free by pieces: part R of M of a run, a run resumed from a
+// checkpoint, or a run shared among the processes of an MPI job.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lattice/core/workerpool.h"
+#include "latkit/checkpoint.h"
+#include "latkit/distributed.h"
+#include "latkit/free.h"
+#include "platform/abend.h"
+#include "latkit/partfile.h"
+#include "latkit/progressline.h"
+#include "platform/interrupt.h"
+
+namespace latkit {
+
+// True when the count goes by pieces: a part of a run, a resumable run or
+// a run of an MPI job.
+bool bypieces(const FreeOptions& o) { return !o.part.empty() || !o.checkpoint.empty() || distributed::active(); }
+
+// The pieces of a free count (PairwiseProduct::pieces).
+constexpr size_t freepieces = 16384;
+
+// The count by pieces: the pieces of part R of M (k mod M = R) that the
+// checkpoint does not have yet, shared among the processes of an MPI job,
+// each counting its batches on its threads, one piece counter (and one
+// cache of groups) per thread kept from batch to batch. Rank 0 records
+// every finished piece in the checkpoint and adds up. A stop keeps the
+// finished pieces, those of the batch under way too, and ends the run.
+// whole: the count of the whole L in one run (no part, checkpoint or MPI)
+// by parts; a stop there ends the count with the pieces finished, a lower
+// bound, and the result says how much was done.
+FreeCount countbypieces(const lat::PairwiseProduct& product, const FreeInputs& in, const FreeOptions& o,
+                        int threads, std::string& run, bool whole) {
+    int part = 0, parts = 1;
+    if (!o.part.empty()) parsepart(o.part, part, parts);
+    const int nf = product.factors();
+    // One by one for a small L (as the count of the whole does), else by parts.
+    bool byparts = whole || o.method == "parts";
+    if (o.method == "auto" && !whole) {
+        lat::PairwiseProduct::Scratch s;
+        std::vector<int> all(nf);
+        for (int i = 0; i < nf; ++i) all[i] = i;
+        byparts = product.count(all, uint64_t{1} << 22, s) >= uint64_t{1} << 22;
+    }
+    const lat::PairwiseProduct::Pieces pieces = product.pieces(freepieces);
+    run = "free factors " + std::to_string(nf) + " generators " +
+          std::to_string(in.fs.empty() ? 3 : in.fs[0].generators()) + " fingerprint " + fingerprint(in) +
+          " pieces " + std::to_string(pieces.size());
+    const bool writer = distributed::rank() == 0;
+    std::unique_ptr<Checkpoint> checkpoint;
+    if (writer && !o.checkpoint.empty()) {
+        checkpoint = std::make_unique<Checkpoint>(o.checkpoint,
+                                                  run + " part " + std::to_string(part) + "/" + std::to_string(parts));
+        if (checkpoint->earlierpieces() > 0)
+            std::fprintf(stderr, "latkit: resuming from %s: %zu pieces done before\n", o.checkpoint.c_str(),
+                         checkpoint->earlierpieces());
+    }
+    std::vector<uint64_t> todo;
+    for (uint64_t k = static_cast<uint64_t>(part); k < pieces.size(); k += static_cast<uint64_t>(parts))
+        if (!checkpoint || !checkpoint->finished(k)) todo.push_back(k);
+
+    std::vector<std::unique_ptr<lat::PairwiseProduct::PieceCounter>> counters(static_cast<size_t>(threads));
+    const size_t memory = static_cast<size_t>(o.memorymb * 1024 * 1024) / static_cast<size_t>(threads);
+    for (auto& c : counters) c = std::make_unique<lat::PairwiseProduct::PieceCounter>(product, byparts, memory);
+    bool stopped = false;   // (whole) the count was stopped
+    size_t finished = 0;    // (whole) the pieces counted to their end
+    auto countbatch = [&](const std::vector<uint64_t>& batch, const std::function<void()>& tick) {
+        std::vector<lat::Count128> counts(batch.size(), 0);
+        std::vector<char> complete(batch.size(), 0);
+        // After a stop the batches left count nothing.
+        if (stopped) return counts;
+        lat::WorkerPool pool(threads);
+        pool.run(
+            batch.size(),
+            [&](size_t k, int worker) {
+                lat::BigCount n;
+                if (!counters[static_cast<size_t>(worker)]->count(pieces, batch[k], &pool.stopflag(), n)) return;
+                bool fits = false;
+                counts[k] = lat::to128(n, fits);
+                if (!fits)
+                    throw platform::AbnormalEnd(1, "piece " + std::to_string(batch[k]) +
+                                                       " of the count passes 2^128 elements: count L in one run, "
+                                                       "without --part, --checkpoint or MPI");
+                complete[k] = 1;
+            },
+            [&] {
+                if (tick) tick();
+                return true;
+            },
+            distributed::active() ? 0.05 : 0.25);
+        finished += static_cast<size_t>(std::count(complete.begin(), complete.end(), 1));
+        if (platform::interrupted() && whole) {
+            stopped = true;
+        } else if (platform::interrupted()) {
+            for (size_t k = 0; k < batch.size() && checkpoint; ++k)
+                if (complete[k]) checkpoint->record(batch[k], counts[k]);
+            platform::endinterrupted();
+        }
+        return counts;
+    };
+
+    FreeCount c;
+    c.byparts = byparts;
+    c.pieces = pieces.size();
+    c.size = checkpoint ? checkpoint->earliercount() : lat::BigCount(0);
+    size_t done = 0;
+    ProgressLine progress;
+    const auto t0 = std::chrono::steady_clock::now();
+    try {
+        distributed::sharepieces(
+            todo, countbatch,
+            [&](uint64_t piece, lat::Count128 n) {
+                c.size += lat::big(n);
+                ++done;
+                if (checkpoint) checkpoint->record(piece, n);
+            },
+            [&] {
+                if (checkpoint) checkpoint->tick();
+                const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                if (done > 0 && !todo.empty())
+                    progress.show(std::to_string(nf) + " factors: " + withcommas(done) + " of " +
+                                      withcommas(todo.size()) + " pieces",
+                                  static_cast<double>(done) / static_cast<double>(todo.size()), -1,
+                                  t * static_cast<double>(todo.size() - done) / static_cast<double>(done));
+            },
+            static_cast<size_t>(64 * threads));
+    } catch (const platform::AbnormalEnd&) {
+        // The pieces finished before a stop stay recorded.
+        if (checkpoint) checkpoint->sync();
+        progress.clear();
+        if (checkpoint && platform::interrupted())
+            std::fprintf(stderr, "latkit: the finished pieces are in %s; the same command resumes the count\n",
+                         o.checkpoint.c_str());
+        throw;
+    }
+    progress.clear();
+    if (checkpoint) checkpoint->sync();
+    for (const auto& counter : counters) {
+        const auto& st = counter->stats();
+        c.parts.nodes += st.nodes;
+        c.parts.hits += st.hits;
+        c.parts.splits += st.splits;
+        c.parts.clears += st.clears;
+        c.parts.cacheentries += st.cacheentries;
+        c.parts.cachebytes += st.cachebytes;
+        c.parts.wide = c.parts.wide || st.wide;
+        if (c.parts.groupsbydepth.size() < st.groupsbydepth.size()) c.parts.groupsbydepth.resize(st.groupsbydepth.size());
+        for (size_t d = 0; d < st.groupsbydepth.size(); ++d) c.parts.groupsbydepth[d] += st.groupsbydepth[d];
+    }
+    c.piecescounted = whole ? finished : done;
+    c.result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    bool fits = false;
+    c.result.size = lat::tou64(c.size, fits);
+    c.result.estimate = c.size.convert_to<double>();
+    if (stopped) {
+        // What was counted is a lower bound; Knuth's probes estimate |L|.
+        c.interrupted = true;
+        c.result.complete = false;
+        c.parts.complete = false;
+        c.result.share = todo.empty() ? 1 : static_cast<double>(finished) / static_cast<double>(todo.size());
+        const lat::PairwiseProduct::Estimate e = product.estimate(0.5);
+        c.result.estimate = std::max(e.mean, c.result.estimate);
+        c.result.error = e.error;
+        c.result.probes = e.probes;
+    }
+    return c;
+}
+
+}  // namespace latkit
