@@ -289,10 +289,38 @@ long ShortestTerms::lookup(const uint8_t* v, uint64_t h) const {
     }
 }
 
+// The tree is written out with a stack of its own, in post-order (operands
+// before their node), so neither a deep term nor a long one costs more than
+// its length in time and memory.
 Term ShortestTerms::term(size_t e) const {
-    const Step& s = steps_[e];
-    if (s.op == Term::var) return Term::variable(static_cast<int>(s.a));
-    return Term::combine(s.op, term(s.a), term(s.b));
+    Term t;
+    struct Visit {
+        uint32_t element;
+        bool expanded;  // its operands are written; the node itself next
+    };
+    std::vector<Visit> stack{{static_cast<uint32_t>(e), false}};
+    std::vector<int> done;  // the nodes of the operands written, in order
+    while (!stack.empty()) {
+        const Visit v = stack.back();
+        stack.pop_back();
+        const Step& s = steps_[v.element];
+        if (s.op == Term::var) {
+            t.nodes.push_back({Term::var, static_cast<int>(s.a), 0});
+            done.push_back(t.root());
+        } else if (!v.expanded) {
+            stack.push_back({v.element, true});
+            stack.push_back({s.b, false});
+            stack.push_back({s.a, false});
+        } else {
+            const int b = done.back();
+            done.pop_back();
+            const int a = done.back();
+            done.pop_back();
+            t.nodes.push_back({s.op, a, b});
+            done.push_back(t.root());
+        }
+    }
+    return t;
 }
 
 long ShortestTerms::find(std::span<const uint8_t> v) const {
