@@ -128,8 +128,8 @@ void printtext(const Finding& f) {
                     k);
     if (f.member()) {
         if (f.byfreelattice())
-            std::printf("  the free lattice on %d generators of the variety does not grow with %s as one more factor\n", k,
-                        m.name.c_str());
+            std::printf("  the free lattice on %s of the variety does not grow with %s as one more factor\n",
+                        plural(static_cast<uint64_t>(k), "generator").c_str(), m.name.c_str());
         else
             std::printf("  every subdirectly irreducible quotient of %s is a homomorphic image of a sublattice of a "
                         "lattice of K\n",

@@ -38,6 +38,7 @@
 #include <numeric>
 
 #include "platform/abend.h"
+#include "platform/interrupt.h"
 #include "lattice/free/pairwise.h"
 
 namespace lat {
@@ -223,7 +224,10 @@ ShortestTerms::ShortestTerms(std::vector<const Lattice*> factors, const std::vec
                 const int q = l - 1 - p;
                 const size_t a0 = start[p / 2], a1 = start[p / 2 + 1];
                 const size_t b0 = start[q / 2], b1 = start[q / 2 + 1];
-                for (size_t a = a0; a < a1; ++a)
+                for (size_t a = a0; a < a1; ++a) {
+                    // A search at the size bound takes minutes: a stop asked
+                    // ends it at once.
+                    if (platform::interrupted()) platform::endinterrupted();
                     for (size_t b = p == q ? a + 1 : b0; b < b1; ++b) {
                         const uint8_t* va = found.at(a);
                         const uint8_t* vb = found.at(b);
@@ -247,6 +251,7 @@ ShortestTerms::ShortestTerms(std::vector<const Lattice*> factors, const std::vec
                             if (done()) return;
                         }
                     }
+                }
             }
             start.push_back(steps_.size());
         }
