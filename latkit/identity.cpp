@@ -31,9 +31,10 @@ struct IdentityArgs {
     int threads = 0;
 };
 
-// The most assignments a check may need: some 10^12, an hour or so on a
-// few cores. A larger check is refused before it starts.
-constexpr uint64_t maxassignments = 1'000'000'000'000;
+// The most assignments a check may need: 10^11, an hour or so at some
+// 3 * 10^7 assignments a second (two cores, terms of twenty operators). A
+// larger check is refused before it starts.
+constexpr uint64_t maxassignments = 100'000'000'000;
 // A check of more assignments than this says how many before it starts.
 constexpr uint64_t announced = 100'000'000;
 
@@ -137,7 +138,7 @@ void addidentity(CLI::App& app) {
         "parentheses; variables are names of letters and digits other than v (write x v y with blanks). "
         "Names that are numbers (0, 1, 12) are refused: a term has no constants. Exit code 0 whether it holds or "
         "fails; a bad term is exit code 1 with the position of the fault. The check tries every assignment of the "
-        "variables in every lattice of K, on the threads; one of more than 10^12 assignments is refused before it "
+        "variables in every lattice of K, on the threads; one of more than 10^11 assignments is refused before it "
         "starts, one of more than 10^8 says how many first. An interruption (SIGINT, SIGTERM) ends it with what "
         "it has (not decided unless a failure was found) and exit code 130 or 143. Under MPI it runs on rank 0 "
         "alone");

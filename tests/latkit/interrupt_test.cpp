@@ -162,3 +162,16 @@ TEST(Interruption, JsonEndsWithWhatItHas) {
                 }
             }
 }
+
+// The search for shortest terms (free --terms) looks at the first signal:
+// the run ends with its exit code at once, not after the search, and the
+// terms file is not written.
+TEST(Interruption, TermSearchStopsAtTheFirstSignal) {
+    TempDir dir;
+    dir.write("terms.txt", "earlier\n");
+    const int code =
+        interrupted(dir, {"free", std::string(LT_BENCH_INPUTS) + "/small7", "--terms", "terms.txt"}, SIGINT, 1500);
+    EXPECT_EQ(code, 130);
+    EXPECT_EQ(dir.read("terms.txt"), "earlier\n");
+    EXPECT_TRUE(dir.list("terms.txt.tmp").empty());
+}
