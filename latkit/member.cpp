@@ -92,6 +92,9 @@ void printjson(const Finding& f) {
         }
         qj["blocks"] = bj;
         qj["quotient"] = lat::latticejson(iq.q.lattice);
+        // Its name is M's (bytes of the table file, read as Latin-1) and
+        // "/θ" (UTF-8 already): each part in UTF-8 once.
+        qj["quotient"]["name"] = lat::utf8name(m.name) + "/\u03b8";
         j["si_quotient"] = qj;
     } else {
         j["si_quotient"] = nullptr;

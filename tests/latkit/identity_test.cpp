@@ -162,6 +162,7 @@ TEST(LatkitMember, ClassicalCasesWithWitnesses) {
         EXPECT_NE(blockof[lower], blockof[upper]) << q.dump();
         EXPECT_EQ(q["size"], q["blocks"].size());
         EXPECT_EQ(q["quotient"]["size"], q["size"]);
+        EXPECT_EQ(q["quotient"]["name"], m.name + "/θ");
         if (!c.witness) continue;
         // The witness holds in K (read from the files) and fails in the
         // lattice at its values.
