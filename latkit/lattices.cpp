@@ -142,7 +142,7 @@ lat::ProgressFn progressof(ProgressLine& line) {
         const double t = p.seconds;
         const double share = p.parentstotal > 0 ? static_cast<double>(p.parentsdone) / p.parentstotal : -1;
         const double left = p.parentsdone > 0 && t > 0 ? t * (p.parentstotal - p.parentsdone) / p.parentsdone : -1;
-        line.show(std::to_string(p.level) + " elements: " + withcommas(p.found) + " lattices", share,
+        line.show(plural(static_cast<uint64_t>(p.level), "element") + ": " + plural(p.found, "lattice"), share,
                   t > 0 ? p.found / t : 0, left);
     };
 }
@@ -214,8 +214,8 @@ void countbypieces(const LatticesOptions& o, int min, ProgressLine& progress) {
         checkpoint = std::make_unique<Checkpoint>(
             o.checkpoint, runline(o.n) + " part " + std::to_string(part) + "/" + std::to_string(parts));
         if (checkpoint->earlierpieces() > 0)
-            std::fprintf(stderr, "latkit: resuming from %s: %zu pieces done before\n", o.checkpoint.c_str(),
-                         checkpoint->earlierpieces());
+            std::fprintf(stderr, "latkit: resuming from %s: %s done before\n", o.checkpoint.c_str(),
+                         plural(checkpoint->earlierpieces(), "piece").c_str());
     }
     std::unique_ptr<platform::OutputFile> out;
     if (writer) out = std::make_unique<platform::OutputFile>(o.out);
@@ -267,7 +267,7 @@ void countbypieces(const LatticesOptions& o, int min, ProgressLine& progress) {
                 if (checkpoint) checkpoint->tick();
                 const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
                 if (parentsdone > 0 && parentstodo > 0)
-                    progress.show(std::to_string(o.n) + " elements: " + withcommas(count) + " lattices",
+                    progress.show(plural(static_cast<uint64_t>(o.n), "element") + ": " + plural(count, "lattice"),
                                   static_cast<double>(parentsdone) / parentstodo, 0,
                                   t * (parentstodo - parentsdone) / parentsdone);
             });
@@ -366,7 +366,7 @@ void listbypieces(const LatticesOptions& o, ProgressLine& progress) {
             for (uint64_t i = 0; i < l.count; ++i) writer.add(l.lattice(i));
             listed += l.count;
         }
-        show(withcommas(listed) + " lattices", from + batch.size(), todo.size());
+        show(plural(listed, "lattice"), from + batch.size(), todo.size());
     }
     progress.clear();
     notelongposetfile(o, writer.finish());

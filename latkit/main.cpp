@@ -13,6 +13,7 @@
 #include "lattice/core/workerpool.h"
 #include "latkit/commands.h"
 #include "latkit/distributed.h"
+#include "latkit/progressline.h"
 #include "platform/abend.h"
 #include "platform/interrupt.h"
 #include "platform/outputfile.h"
@@ -40,7 +41,7 @@ std::vector<lat::Lattice> latticeset(const std::vector<std::string>& files, int 
 }
 
 std::string latticesetname(const std::vector<lat::Lattice>& K, int upto) {
-    if (upto > 0) return "every lattice with at most " + std::to_string(upto) + " elements";
+    if (upto > 0) return "every lattice with at most " + plural(static_cast<uint64_t>(upto), "element");
     std::string what;
     for (const auto& l : K) what += (what.empty() ? "" : ", ") + l.name;
     return what;
@@ -49,6 +50,52 @@ std::string latticesetname(const std::vector<lat::Lattice>& K, int upto) {
 }  // namespace latkit
 
 namespace {
+
+// Numbers on the command line are decimal: digits (a sign, and for
+// fractions a point and an exponent), nothing else. CLI11 itself would
+// also take 0x4, 0b100 and 0o4, and says "not in range" of a word.
+bool isdecimal(const std::string& s, bool fraction) {
+    size_t i = 0;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+    bool digits = false, point = false;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c >= '0' && c <= '9')
+            digits = true;
+        else if (fraction && c == '.' && !point)
+            point = true;
+        else
+            break;
+    }
+    if (!digits) return false;
+    if (fraction && i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+        const size_t from = i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+        if (i == from) return false;
+    }
+    return i == s.size();
+}
+
+// Puts the check of decimal numbers before every other check of each
+// numeric option of app and its subcommands.
+void decimalonly(CLI::App* app) {
+    for (CLI::Option* o : app->get_options()) {
+        // "INT", or "INT:INT in [3 - 16]" with the descriptions of its checks.
+        const std::string name = o->get_type_name();
+        const std::string type = name.substr(0, name.find(':'));
+        const bool whole = type == "INT" || type == "UINT", fraction = type == "FLOAT";
+        if (!whole && !fraction) continue;
+        o->transform(CLI::Validator(
+            [whole](std::string& v) -> std::string {
+                if (isdecimal(v, !whole)) return "";
+                return "\"" + v + "\" is not a " + (whole ? "whole " : "") + "number in decimal digits";
+            },
+            ""));
+    }
+    for (CLI::App* sub : app->get_subcommands({})) decimalonly(sub);
+}
 
 // One line on standard error.
 int fail(std::string message, int code) {
@@ -75,6 +122,7 @@ int run(int argc, char** argv) {
     latkit::addhasse(app);
     latkit::addidentity(app);
     latkit::addmember(app);
+    decimalonly(&app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -13,6 +13,8 @@ std::string withcommas(uint64_t v) {
     return s;
 }
 
+std::string plural(uint64_t n, const std::string& noun) { return withcommas(n) + " " + noun + (n == 1 ? "" : "s"); }
+
 std::string duration(double s) {
     char text[64];
     if (!std::isfinite(s) || s < 0) return "unknown";

@@ -16,6 +16,9 @@ namespace latkit {
 
 // 1234567 as "1,234,567".
 std::string withcommas(uint64_t v);
+// A count with its noun: "1 lattice", "0 lattices", "2,603 elements" (the
+// plural adds an s).
+std::string plural(uint64_t n, const std::string& noun);
 // Seconds as "12 s", "3 min 20 s", "5 h 07 min", "2.5 days".
 std::string duration(double seconds);
 

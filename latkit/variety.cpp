@@ -11,6 +11,7 @@
 #include "formats/tablefile.h"
 #include "lattice/equations/variety.h"
 #include "latkit/commands.h"
+#include "latkit/progressline.h"
 #include "platform/outputfile.h"
 #include "varnel/state.h"
 
@@ -78,14 +79,16 @@ void runvariety(const VarietyArgs& a) {
     if (json) all.push_back(json.get());
     platform::OutputFile::commitall(all);
 
-    std::printf("%zu lattices in K; %d classes of (sublattice, %s)", K.size(), v.triples,
+    std::printf("%s in K; %s of (sublattice, %s)", plural(K.size(), "lattice").c_str(),
+                (v.triples == 1 ? std::string("1 class") : withcommas(static_cast<uint64_t>(v.triples)) + " classes").c_str(),
                 three ? "x, y, z" : ("x1, ..., x" + std::to_string(a.generators)).c_str());
     if (!a.spectra) std::printf(", %d dropped as homomorphic images", v.images);
     if (a.irreducible)
-        std::printf("; %d factor%s replaced by %d subdirectly irreducible quotient%s", v.reducible,
-                    v.reducible == 1 ? "" : "s", v.quotients, v.quotients == 1 ? "" : "s");
-    std::printf(".\nWrote %zu lattices and %zu factors to %s (posets.txt, lattices.txt, assign.txt%s).\n",
-                v.lattices.size(), v.factors.size(), a.dir.c_str(), a.json ? ", lattices.json" : "");
+        std::printf("; %s replaced by %s", plural(static_cast<uint64_t>(v.reducible), "factor").c_str(),
+                    plural(static_cast<uint64_t>(v.quotients), "subdirectly irreducible quotient").c_str());
+    std::printf(".\nWrote %s and %s to %s (posets.txt, lattices.txt, assign.txt%s).\n",
+                plural(v.lattices.size(), "lattice").c_str(), plural(v.factors.size(), "factor").c_str(), a.dir.c_str(),
+                a.json ? ", lattices.json" : "");
     if (!three)
         std::printf("Note: varnel reads three generators only; count this one with latkit free %s.\n", a.dir.c_str());
     else if (v.lattices.size() > varnellattices || v.factors.size() > varnelfactors)

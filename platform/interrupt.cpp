@@ -17,15 +17,18 @@ namespace {
 std::atomic<bool> stopasked{false};
 std::atomic<int> stopsignal{0};
 std::atomic<int> cooperating{0};
-char endline[128];
-size_t endlength = 0;
+// The lines written when a signal ends the run at once: with and without
+// unfinished output files to remove.
+char endline[128], plainline[128];
+size_t endlength = 0, plainlength = 0;
 
 extern "C" void onsignal(int sig) {
     if (stopasked.exchange(true) || cooperating.load() == 0) {
         // Nothing looks at the flag, or this is the second stop: at once.
-        removetemporaries();
-        if (endlength > 0) {
-            const ssize_t ignored = ::write(2, endline, endlength);
+        const bool removed = removetemporaries() > 0;
+        const size_t length = removed ? endlength : plainlength;
+        if (length > 0) {
+            const ssize_t ignored = ::write(2, removed ? endline : plainline, length);
             (void)ignored;
         }
         _exit(128 + sig);
@@ -42,6 +45,9 @@ void catchinterrupts(const char* program) {
     const std::string text = std::string(program) + ": stopped by a signal; unfinished output files removed\n";
     endlength = std::min(text.size(), sizeof endline);
     std::memcpy(endline, text.data(), endlength);
+    const std::string plain = std::string(program) + ": stopped by a signal\n";
+    plainlength = std::min(plain.size(), sizeof plainline);
+    std::memcpy(plainline, plain.data(), plainlength);
     struct sigaction sa {};
     sa.sa_handler = onsignal;
     sigemptyset(&sa.sa_mask);

@@ -5,7 +5,9 @@
 // with what it has, its temporaries removed, exit code 130 (SIGINT) or 143
 // (SIGTERM). A signal at any other moment (reading, writing, drawing), and a
 // second signal, end the process at once with that code, after removing the
-// temporaries of unfinished output files and saying so on standard error.
+// temporaries of unfinished output files and saying so on standard error
+// ("stopped by a signal", and "unfinished output files removed" when there
+// were some).
 #pragma once
 
 #include <atomic>

@@ -43,9 +43,11 @@ void delist(int slot) {
 
 }  // namespace
 
-void removetemporaries() {
+int removetemporaries() {
+    int removed = 0;
     for (auto& l : live)
-        if (l.used.load()) ::unlink(l.name);
+        if (l.used.load() && ::unlink(l.name) == 0) ++removed;
+    return removed;
 }
 
 bool samefile(const std::string& a, const std::string& b) {

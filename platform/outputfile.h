@@ -68,7 +68,8 @@ bool samefile(const std::string& a, const std::string& b);
 // absolute and normalised (before the files exist), or one existing file.
 bool samename(const std::string& a, const std::string& b);
 
-// Removes every temporary not yet committed (async-signal-safe).
-void removetemporaries();
+// Removes every temporary not yet committed (async-signal-safe); the
+// number removed.
+int removetemporaries();
 
 }  // namespace platform

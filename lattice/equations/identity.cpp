@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "lattice/core/workerpool.h"
+
 namespace lat {
 
 namespace {
@@ -79,19 +81,28 @@ Program compile(const Equation& e) {
     return p;
 }
 
-// Searches l; true when the identity holds there.
-bool search(const Program& p, Relation rel, const Lattice& l, IdentityResult& r) {
+// Searches l over the assignments whose first fixed values are prefix,
+// the others running as an odometer; true when the identity holds there.
+// count gets the assignments tried (up to and with the failing one). stop,
+// when given, is looked at every 2^16 assignments: when set the search ends
+// early and returns true with stopped set.
+bool search(const Program& p, Relation rel, const Lattice& l, const std::vector<int>& prefix, IdentityResult& r,
+            uint64_t& count, const std::function<bool()>& stop = {}, bool* stopped = nullptr,
+            std::atomic<uint64_t>* done = nullptr) {
     const int n = l.n, k = p.vars;
+    const int fixed = static_cast<int>(prefix.size());
     std::vector<int> values(k, 0);
+    std::copy(prefix.begin(), prefix.end(), values.begin());
     std::vector<int> val(p.steps.size(), 0);
     const uint8_t* J = l.join.data();
     const uint8_t* M = l.meet.data();
     const Step* steps = p.steps.data();
     const int nsteps = static_cast<int>(p.steps.size());
-    int changed = 0;
-    uint64_t count = 0;
+    int first = 0;  // the first step to run
+    count = 0;
+    uint64_t reported = 0;
     for (;;) {
-        for (int s = k == 0 ? 0 : p.from[changed]; s < nsteps; ++s) {
+        for (int s = first; s < nsteps; ++s) {
             const Step& st = steps[s];
             val[s] = st.op == Term::var ? values[st.a]
                    : st.op == Term::join ? J[val[st.a] * n + val[st.b]]
@@ -99,19 +110,27 @@ bool search(const Program& p, Relation rel, const Lattice& l, IdentityResult& r)
         }
         ++count;
         if (!satisfies(l, val[p.left], rel, val[p.right])) {
-            r.assignments += count;
             r.holds = false;
             r.values = values;
             r.left = val[p.left];
             r.right = val[p.right];
+            if (done) done->fetch_add(count - reported, std::memory_order_relaxed);
             return false;
         }
+        if ((count & 0xFFFF) == 0) {
+            if (done) done->fetch_add(count - reported, std::memory_order_relaxed);
+            reported = count;
+            if (stop && stop()) {
+                if (stopped) *stopped = true;
+                return true;
+            }
+        }
         int i = k - 1;
-        while (i >= 0 && ++values[i] == n) values[i--] = 0;
-        if (i < 0) break;
-        changed = i;
+        while (i >= fixed && ++values[i] == n) values[i--] = 0;
+        if (i < fixed) break;
+        first = p.from[i];
     }
-    r.assignments += count;
+    if (done) done->fetch_add(count - reported, std::memory_order_relaxed);
     return true;
 }
 
@@ -120,19 +139,133 @@ bool search(const Program& p, Relation rel, const Lattice& l, IdentityResult& r)
 IdentityResult checkidentity(const Equation& e, const std::vector<Lattice>& K) {
     const Program p = compile(e);
     IdentityResult r;
-    for (size_t i = 0; i < K.size(); ++i)
-        if (K[i].n > 0 && !search(p, e.rel, K[i], r)) {
+    for (size_t i = 0; i < K.size(); ++i) {
+        uint64_t count = 0;
+        const bool holds = K[i].n == 0 || search(p, e.rel, K[i], {}, r, count);
+        r.assignments += count;
+        if (!holds) {
             r.lattice = static_cast<int>(i);
             return r;
         }
+    }
     return r;
 }
 
 IdentityResult checkidentity(const Equation& e, const Lattice& l) {
     const Program p = compile(e);
     IdentityResult r;
-    if (l.n > 0 && !search(p, e.rel, l, r)) r.lattice = 0;
+    uint64_t count = 0;
+    if (l.n > 0 && !search(p, e.rel, l, {}, r, count)) r.lattice = 0;
+    r.assignments = count;
     return r;
+}
+
+namespace {
+
+// n^k, or UINT64_MAX when it does not fit.
+uint64_t power(uint64_t n, int k) {
+    uint64_t v = 1;
+    for (int i = 0; i < k; ++i) {
+        if (n != 0 && v > UINT64_MAX / n) return UINT64_MAX;
+        v *= n;
+    }
+    return v;
+}
+
+}  // namespace
+
+uint64_t assignmentsneeded(const Equation& e, const std::vector<Lattice>& K) {
+    const int k = static_cast<int>(e.vars.size());
+    uint64_t all = 0;
+    for (const Lattice& l : K) {
+        if (l.n == 0) continue;
+        const uint64_t one = power(static_cast<uint64_t>(l.n), k);
+        if (one > UINT64_MAX - all) return UINT64_MAX;
+        all += one;
+    }
+    return all;
+}
+
+// Each lattice's assignments are cut into tasks by the values of its first
+// variables, as few as leave at most 2^20 assignments a task; tasks are
+// numbered in the order of K and then of the values, which is the order of
+// the serial search. A failing task lowers the bound `failed`: tasks past
+// it end at once or at their next look, those before it run to their end,
+// so the first failure found in task order is the serial search's first.
+ParallelIdentity checkidentity(const Equation& e, const std::vector<Lattice>& K, int threads,
+                               std::atomic<uint64_t>* done, const std::function<bool()>& tick) {
+    const Program p = compile(e);
+    const int k = p.vars;
+    struct Task {
+        int lattice;
+        uint64_t first;  // the number of its prefix, in base n
+        int fixed;       // the variables its prefix fixes
+    };
+    std::vector<Task> tasks;
+    constexpr uint64_t pertask = uint64_t{1} << 20;
+    for (size_t i = 0; i < K.size(); ++i) {
+        const int n = K[i].n;
+        if (n == 0) continue;
+        int fixed = 0;
+        while (fixed < k && power(static_cast<uint64_t>(n), k - fixed) > pertask) ++fixed;
+        const uint64_t count = power(static_cast<uint64_t>(n), fixed);
+        for (uint64_t c = 0; c < count; ++c) tasks.push_back({static_cast<int>(i), c, fixed});
+    }
+    struct Outcome {
+        IdentityResult r;
+        uint64_t count = 0;
+        bool failed = false, finished = false;
+    };
+    std::vector<Outcome> outcomes(tasks.size());
+    std::atomic<size_t> failed{tasks.size()};  // the first failing task known
+    lat::WorkerPool pool(threads);
+    const auto& stopflag = pool.stopflag();
+    pool.run(
+        tasks.size(),
+        [&](size_t t, int) {
+            if (t > failed.load(std::memory_order_relaxed)) return;
+            const Task& task = tasks[t];
+            const Lattice& l = K[task.lattice];
+            std::vector<int> prefix(task.fixed);
+            for (int v = task.fixed - 1, c = 0; v >= 0; --v, ++c) {
+                uint64_t q = task.first;
+                for (int s = 0; s < c; ++s) q /= static_cast<uint64_t>(l.n);
+                prefix[v] = static_cast<int>(q % static_cast<uint64_t>(l.n));
+            }
+            Outcome& o = outcomes[t];
+            bool stopped = false;
+            auto stop = [&] { return stopflag.load(std::memory_order_relaxed) || t > failed.load(std::memory_order_relaxed); };
+            const bool holds = search(p, e.rel, l, prefix, o.r, o.count, stop, &stopped, done);
+            if (stopped) return;
+            o.finished = true;
+            if (!holds) {
+                o.failed = true;
+                size_t known = failed.load();
+                while (t < known && !failed.compare_exchange_weak(known, t)) {
+                }
+            }
+        },
+        tick ? tick : std::function<bool()>{}, 0.5);
+    ParallelIdentity out;
+    // The answer is the first failing task when every task before it ran to
+    // its end; otherwise (a stop) the run is incomplete.
+    for (size_t t = 0; t < tasks.size(); ++t) {
+        const Outcome& o = outcomes[t];
+        if (!o.finished) {
+            out.complete = false;
+            break;
+        }
+        out.result.assignments += o.count;
+        if (o.failed) {
+            out.result.holds = false;
+            out.result.lattice = tasks[t].lattice;
+            out.result.values = o.r.values;
+            out.result.left = o.r.left;
+            out.result.right = o.r.right;
+            break;
+        }
+    }
+    return out;
 }
 
 }  // namespace lat

@@ -2,7 +2,9 @@
 // lattice of a finite set K, and so in the variety that K generates.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "lattice/core/lattice.h"
@@ -26,5 +28,25 @@ struct IdentityResult {
 // order of K.
 IdentityResult checkidentity(const Equation& e, const std::vector<Lattice>& K);
 IdentityResult checkidentity(const Equation& e, const Lattice& l);
+
+// The assignments a whole check needs: the sum over K of n^k for k
+// variables (k = e.vars.size()), UINT64_MAX when that sum does not fit.
+uint64_t assignmentsneeded(const Equation& e, const std::vector<Lattice>& K);
+
+// The check on threads of the worker pool, with the same answer as the
+// check above (the first failing assignment in the order of K and then
+// lexicographic, and the assignments before it and it counted). The
+// assignments are cut into tasks by the values of the first variables.
+// done, when given, counts the assignments tried as they are (for a
+// progress line); tick is the pool's. The run stops early when tick
+// returns false or on an interruption (platform/interrupt.h): then
+// complete is false and, unless a failure was found below every task not
+// finished, holds says only that no failure was found.
+struct ParallelIdentity {
+    IdentityResult result;
+    bool complete = true;
+};
+ParallelIdentity checkidentity(const Equation& e, const std::vector<Lattice>& K, int threads,
+                               std::atomic<uint64_t>* done = nullptr, const std::function<bool()>& tick = {});
 
 }  // namespace lat

@@ -44,6 +44,12 @@ struct MembershipResult {
     std::optional<IrreducibleQuotient> quotient;
     std::optional<Witness> witness;
     bool throughsublattice = false;
+    // The free lattice was too large to count (its estimated size is more
+    // than Membership::freelimit): the answer is the quotients' alone, and
+    // a non-member has no witness identity. freeestimate is the estimate
+    // of the product with M that was too large (0 when none was made).
+    bool freeskipped = false;
+    double freeestimate = 0;
 };
 
 class Membership {
@@ -51,7 +57,14 @@ public:
     // The most generators the free-lattice engine takes (x, y, z).
     static constexpr int maxgenerators = 3;
 
-    explicit Membership(std::vector<Lattice> K);
+    // The largest free lattice (with M as one more factor) that is counted,
+    // by its estimated size: larger ones are skipped, and the quotients
+    // decide alone. Listing it to find a witness takes some seconds at
+    // this size.
+    static constexpr double freelimit = 1e7;
+
+    // threads: for the counts of the free lattice.
+    explicit Membership(std::vector<Lattice> K, int threads = 1);
 
     // Decides whether M is in V(K), for any M. Through the free lattice
     // when M has a generating set of at most maxgenerators elements (the two
@@ -75,6 +88,10 @@ public:
     // maxgenerators elements): true when M is in V(K); otherwise false, with
     // the witness (checked over K and M before it is returned).
     bool decide(const Lattice& m, const std::vector<int>& gens, Witness* witness);
+    // The same when the product with M is estimated at no more than limit
+    // elements; otherwise nothing, with the estimate in *estimate.
+    std::optional<bool> decideupto(const Lattice& m, const std::vector<int>& gens, Witness* witness, double limit,
+                                   double* estimate = nullptr);
 
     const std::vector<Lattice>& lattices() const { return K_; }
 
@@ -90,6 +107,7 @@ private:
     const Free& free(int k);
 
     std::vector<Lattice> K_;
+    int threads_ = 1;
     std::map<int, Free> free_;
     std::set<std::string> kkeys_;           // the canonical keys of K
     std::map<std::string, bool> inhs_;      // inhs by canonical key

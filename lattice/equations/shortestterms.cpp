@@ -38,6 +38,7 @@
 #include <numeric>
 
 #include "platform/abend.h"
+#include "platform/interrupt.h"
 #include "lattice/free/pairwise.h"
 
 namespace lat {
@@ -223,7 +224,10 @@ ShortestTerms::ShortestTerms(std::vector<const Lattice*> factors, const std::vec
                 const int q = l - 1 - p;
                 const size_t a0 = start[p / 2], a1 = start[p / 2 + 1];
                 const size_t b0 = start[q / 2], b1 = start[q / 2 + 1];
-                for (size_t a = a0; a < a1; ++a)
+                for (size_t a = a0; a < a1; ++a) {
+                    // A search at the size bound takes minutes: a stop asked
+                    // ends it at once.
+                    if (platform::interrupted()) platform::endinterrupted();
                     for (size_t b = p == q ? a + 1 : b0; b < b1; ++b) {
                         const uint8_t* va = found.at(a);
                         const uint8_t* vb = found.at(b);
@@ -247,6 +251,7 @@ ShortestTerms::ShortestTerms(std::vector<const Lattice*> factors, const std::vec
                             if (done()) return;
                         }
                     }
+                }
             }
             start.push_back(steps_.size());
         }
@@ -289,10 +294,38 @@ long ShortestTerms::lookup(const uint8_t* v, uint64_t h) const {
     }
 }
 
+// The tree is written out with a stack of its own, in post-order (operands
+// before their node), so neither a deep term nor a long one costs more than
+// its length in time and memory.
 Term ShortestTerms::term(size_t e) const {
-    const Step& s = steps_[e];
-    if (s.op == Term::var) return Term::variable(static_cast<int>(s.a));
-    return Term::combine(s.op, term(s.a), term(s.b));
+    Term t;
+    struct Visit {
+        uint32_t element;
+        bool expanded;  // its operands are written; the node itself next
+    };
+    std::vector<Visit> stack{{static_cast<uint32_t>(e), false}};
+    std::vector<int> done;  // the nodes of the operands written, in order
+    while (!stack.empty()) {
+        const Visit v = stack.back();
+        stack.pop_back();
+        const Step& s = steps_[v.element];
+        if (s.op == Term::var) {
+            t.nodes.push_back({Term::var, static_cast<int>(s.a), 0});
+            done.push_back(t.root());
+        } else if (!v.expanded) {
+            stack.push_back({v.element, true});
+            stack.push_back({s.b, false});
+            stack.push_back({s.a, false});
+        } else {
+            const int b = done.back();
+            done.pop_back();
+            const int a = done.back();
+            done.pop_back();
+            t.nodes.push_back({s.op, a, b});
+            done.push_back(t.root());
+        }
+    }
+    return t;
 }
 
 long ShortestTerms::find(std::span<const uint8_t> v) const {

@@ -42,7 +42,9 @@ public:
     //     elements of L), or
     //   - L is closed.
     // More than limit elements ends the run with code 1. The search runs
-    // on the factors that fix all others on L (see shortestterms.cpp).
+    // on the factors that fix all others on L (see shortestterms.cpp). An
+    // interruption (platform/interrupt.h) ends it at once: the end of an
+    // interrupted run (platform::endinterrupted).
     ShortestTerms(std::vector<const Lattice*> factors, const std::vector<std::vector<int>>& generators,
                   size_t limit = termlimit, uint64_t size = 0, const std::vector<std::vector<int>>& targets = {});
 

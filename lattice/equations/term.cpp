@@ -15,9 +15,17 @@
 // Printing puts parentheses exactly where reading needs them to rebuild the
 // same tree (and, in the Unicode style, also around a meet inside a join),
 // so print and parse are inverse on trees.
+//
+// Nothing here recurses without bound, whatever the size of the term: the
+// operand chains x + x + ... + x are read by loops, and only parentheses
+// recurse, at most maxdepth levels (deeper nesting is refused); printing
+// and evaluating walk the tree with a stack of their own (printing) or in
+// the order of the node list (evaluating), so a term of a million operators
+// is read, printed and evaluated on any thread's stack.
 #include "lattice/equations/term.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace lat {
 
@@ -61,6 +69,72 @@ bool isnamechar(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
+// The length in bytes of the UTF-8 character starting at byte i of s, 0
+// when the bytes there are none (a stray continuation byte, a cut or
+// overlong sequence, a byte that never begins one).
+size_t utf8length(const std::string& s, size_t i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) return 1;
+    const size_t len = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (len == 0 || i + len > s.size()) return 0;
+    for (size_t k = 1; k < len; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+    const unsigned char d = static_cast<unsigned char>(s[i + 1]);
+    if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d >= 0xA0) || (c == 0xF0 && d < 0x90) || (c == 0xF4 && d >= 0x90))
+        return 0;  // overlong, a surrogate, past U+10FFFF
+    return len;
+}
+
+std::string hexbyte(unsigned char c) {
+    static const char digits[] = "0123456789ABCDEF";
+    return std::string("0x") + digits[c >> 4] + digits[c & 15];
+}
+
+// A character that is no part of a term, named so that a reader sees what it
+// is: a control character or a byte that is no UTF-8 by its code, any
+// other character as itself with its code point.
+std::string namebad(const std::string& ch) {
+    const unsigned char c = static_cast<unsigned char>(ch[0]);
+    if (c == '\n') return "a line break (byte 0x0A)";
+    if (c == '\r') return "a carriage return (byte 0x0D)";
+    if (c < 0x20 || c == 0x7F) return "the control character " + hexbyte(c);
+    if (c < 0x80) return "\"" + ch + "\"";
+    if (utf8length(ch, 0) != ch.size()) return "the byte " + hexbyte(c) + " (no UTF-8 character)";
+    uint32_t cp = c & (ch.size() == 2 ? 0x1F : ch.size() == 3 ? 0x0F : 0x07);
+    for (size_t k = 1; k < ch.size(); ++k) cp = cp << 6 | (static_cast<unsigned char>(ch[k]) & 0x3F);
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+    if ((cp >= 0x80 && cp < 0xA0) || cp == 0x2028 || cp == 0x2029) return std::string("the control character ") + code;
+    return "\"" + ch + "\" (" + code + ")";
+}
+
+// The text of a term for a message, in quotes, on one line: control
+// characters and bytes that are no UTF-8 written as \xNN, and a long text
+// cut to some 60 characters around the byte at.
+std::string excerpt(const std::string& s, size_t at) {
+    constexpr size_t around = 30;
+    size_t from = 0, to = s.size();
+    if (s.size() > 2 * around + 10) {
+        from = at > around ? at - around : 0;
+        to = std::min(s.size(), from + 2 * around);
+        while (from > 0 && (static_cast<unsigned char>(s[from]) & 0xC0) == 0x80) --from;
+        while (to < s.size() && (static_cast<unsigned char>(s[to]) & 0xC0) == 0x80) ++to;
+    }
+    std::string out = from > 0 ? "\"..." : "\"";
+    for (size_t i = from; i < to;) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const size_t len = utf8length(s, i);
+        if (len == 0 || (len == 1 && ((c < 0x20 && c != '\t') || c == 0x7F))) {
+            out += "\\x" + hexbyte(c).substr(2);
+            ++i;
+        } else {
+            out.append(s, i, len);
+            i += len;
+        }
+    }
+    return out + (to < s.size() ? "...\"" : "\"");
+}
+
 class Parser {
 public:
     explicit Parser(const std::string& text) : s_(text) { next(); }
@@ -75,26 +149,28 @@ public:
     void next() { tok_ = scan(); }
 
     [[noreturn]] void fail(const std::string& what, int pos) const {
-        throw TermError("bad term at character " + std::to_string(pos) + " of \"" + s_ + "\": " + what, pos);
+        throw TermError("bad term at character " + std::to_string(pos) + " of " + excerpt(s_, atfault()) + ": " + what,
+                        pos);
     }
     [[noreturn]] void unexpected(const std::string& wanted) const {
         if (tok_.kind == Tok::end) fail(wanted + ", but the text ends", tok_.pos);
-        if (tok_.kind == Tok::bad) fail("\"" + tok_.text + "\" is no part of a term", tok_.pos);
+        if (tok_.kind == Tok::bad) fail(namebad(tok_.text) + " is no part of a term", tok_.pos);
         fail(wanted + ", not \"" + tok_.text + "\"", tok_.pos);
     }
 
 private:
-    // A code point starting at byte i: its length in bytes.
-    size_t charlength(size_t i) const {
-        const unsigned char c = static_cast<unsigned char>(s_[i]);
-        size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        return std::min(len, s_.size() - i);
-    }
+    // The byte where the current token begins.
+    size_t atfault() const { return tokat_; }
+
+    // The length in bytes of the UTF-8 character starting at byte i, 0
+    // when the bytes there are no UTF-8 character.
+    size_t charlength(size_t i) const { return utf8length(s_, i); }
 
     Token scan() {
         while (at_ < s_.size() && (s_[at_] == ' ' || s_[at_] == '\t')) advance(1);
         Token t;
         t.pos = chars_ + 1;
+        tokat_ = at_;
         if (at_ >= s_.size()) return t;
         const unsigned char c = static_cast<unsigned char>(s_[at_]);
         if (isnamechar(c)) {
@@ -123,7 +199,8 @@ private:
                 return t;
             }
         t.kind = Tok::bad;
-        t.text = s_.substr(at_, charlength(at_));
+        const size_t len = charlength(at_);
+        t.text = s_.substr(at_, len == 0 ? 1 : len);
         advance(t.text.size());
         return t;
     }
@@ -157,6 +234,9 @@ private:
 
     void primary(Term& t, int depth) {
         if (tok_.kind == Tok::name) {
+            if (tok_.text.find_first_not_of("0123456789") == std::string::npos)
+                fail("\"" + tok_.text + "\" is a number, not a variable (a variable's name has a letter; "
+                     "0 and 1 are no constants of a term here)", tok_.pos);
             auto& vars = *vars_;
             const auto at = std::find(vars.begin(), vars.end(), tok_.text);
             const int v = static_cast<int>(at - vars.begin());
@@ -183,6 +263,7 @@ private:
     const std::string& s_;
     size_t at_ = 0;     // byte position
     int chars_ = 0;     // characters before at_
+    size_t tokat_ = 0;  // byte position of the current token
     Token tok_;
     std::vector<std::string>* vars_ = nullptr;
 };
@@ -202,8 +283,8 @@ void checkprinteddepth(const Term& t, const std::vector<std::string>& vars, cons
             if (c == ')') --depth;
         }
         if (most > maxdepth)
-            throw TermError("bad term at character 1 of \"" + text.substr(0, 40) + (text.size() > 40 ? "...\"" : "\"") +
-                                ": nested deeper than " + std::to_string(maxdepth) + " when written out",
+            throw TermError("bad term at character 1 of " + excerpt(text, 0) + ": nested deeper than " +
+                                std::to_string(maxdepth) + " when written out",
                             1);
     }
 }
@@ -238,32 +319,47 @@ Equation parseequation(const std::string& text) {
 
 namespace {
 
+// Writes node k with a stack of its own: a chain x ∨ x ∨ ... ∨ x is a tree
+// as deep as it is long.
 void printnode(const Term& t, int k, const std::vector<std::string>& vars, TermStyle style, std::string& out) {
-    const Term::Node& n = t.nodes[k];
-    if (n.op == Term::var) {
-        out += n.a < static_cast<int>(vars.size()) ? vars[n.a] : "x" + std::to_string(n.a);
-        return;
-    }
     const bool unicode = style == TermStyle::unicode;
-    auto operand = [&](int c, bool right) {
-        const Term::Op op = t.nodes[c].op;
-        bool paren = false;
-        if (op != Term::var) {
-            if (op == n.op)
-                paren = right;  // the same operator groups to the left
-            else
-                paren = n.op == Term::meet || unicode;  // a join inside a meet; a meet inside a join in Unicode
-        }
-        if (paren) out += '(';
-        printnode(t, c, vars, style, out);
-        if (paren) out += ')';
+    struct Visit {
+        int node;
+        bool paren;  // written in parentheses
+        int stage;   // 0: left operand next, 1: right operand next, 2: done
     };
-    operand(n.a, false);
-    if (n.op == Term::join)
-        out += unicode ? " \u2228 " : " + ";
-    else
-        out += unicode ? " \u2227 " : "*";
-    operand(n.b, true);
+    std::vector<Visit> stack{{k, false, 0}};
+    // Operand c of node n, the right one when right: in parentheses?
+    auto paren = [&](const Term::Node& n, int c, bool right) {
+        const Term::Op op = t.nodes[c].op;
+        if (op == Term::var) return false;
+        if (op == n.op) return right;                // the same operator groups to the left
+        return n.op == Term::meet || unicode;        // a join inside a meet; a meet inside a join in Unicode
+    };
+    while (!stack.empty()) {
+        const Visit v = stack.back();
+        const Term::Node& n = t.nodes[v.node];
+        if (n.op == Term::var) {
+            out += n.a < static_cast<int>(vars.size()) ? vars[n.a] : "x" + std::to_string(n.a);
+            stack.pop_back();
+            continue;
+        }
+        if (v.stage == 0) {
+            if (v.paren) out += '(';
+            stack.back().stage = 1;
+            stack.push_back({n.a, paren(n, n.a, false), 0});
+        } else if (v.stage == 1) {
+            if (n.op == Term::join)
+                out += unicode ? " \u2228 " : " + ";
+            else
+                out += unicode ? " \u2227 " : "*";
+            stack.back().stage = 2;
+            stack.push_back({n.b, paren(n, n.b, true), 0});
+        } else {
+            if (v.paren) out += ')';
+            stack.pop_back();
+        }
+    }
 }
 
 }  // namespace

@@ -17,8 +17,16 @@
 // Written form. Join is "+" (the sign of the lattice table file), "v" or "∨";
 // meet is "*", "^" or "∧"; meet binds tighter than join, both group to the
 // left, parentheses group. A variable is a name of ASCII letters and digits
-// other than "v" (so "x v y" needs its blanks: "xvy" is one variable).
-// Blanks are free. A relation is "=", "<=" or "≤", ">=" or "≥".
+// other than "v" (so "x v y" needs its blanks: "xvy" is one variable),
+// with at least one letter: a number (0, 1, 12) is refused, since a term
+// has no constants. Blanks are free. A relation is "=", "<=" or "≤", ">="
+// or "≥".
+//
+// Size. A term may be of any length; parentheses nest at most 1000 deep
+// (also when the term is written back, which puts a meet inside a join in
+// parentheses). Reading, printing and evaluating never recurse deeper than
+// that, so a chain x ∨ x ∨ ... ∨ x of any length, a tree as deep as it is
+// long, is read, printed and evaluated on any stack.
 #pragma once
 
 #include <cstdint>

@@ -24,6 +24,7 @@
 #include "lattice/core/congruence.h"
 #include "lattice/enumerate/enumerate.h"
 #include "lattice/core/morphism.h"
+#include "platform/abend.h"
 
 namespace lat {
 
@@ -169,7 +170,35 @@ private:
 
 }  // namespace
 
+uint64_t varietytuples(const std::vector<Lattice>& K, int generators) {
+    uint64_t all = 0;
+    for (const Lattice& l : K) {
+        uint64_t one = 1;
+        for (int g = 0; g < generators; ++g) {
+            if (l.n != 0 && one > UINT64_MAX / static_cast<uint64_t>(l.n)) return UINT64_MAX;
+            one *= static_cast<uint64_t>(l.n);
+        }
+        if (one > UINT64_MAX - all) return UINT64_MAX;
+        all += one;
+    }
+    return all;
+}
+
 Variety buildvariety(const std::vector<Lattice>& K, const VarietyOptions& opts) {
+    if (const uint64_t tuples = varietytuples(K, opts.generators); tuples > maxvarietytuples) {
+        auto commas = [](uint64_t v) {
+            std::string d = std::to_string(v);
+            for (int k = static_cast<int>(d.size()) - 3; k > 0; k -= 3) d.insert(static_cast<size_t>(k), ",");
+            return d;
+        };
+        platform::badinputend("the factors of the free lattice on " + std::to_string(opts.generators) +
+                              " generators of this variety need " +
+                              (tuples == UINT64_MAX ? "more than 18 * 10^18" : commas(tuples)) +
+                              " tuples of generators tried (the sum over the " + std::to_string(K.size()) +
+                              " lattices of K of |L|^" + std::to_string(opts.generators) + "), more than the " +
+                              commas(maxvarietytuples) + " that are tried at most; take fewer generators or smaller "
+                              "lattices");
+    }
     Variety v;
     std::vector<Candidate> cands = tuplesof(K, opts.generators);
     v.triples = static_cast<int>(cands.size());

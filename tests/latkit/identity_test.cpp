@@ -91,6 +91,13 @@ TEST(LatkitIdentity, FaultsAndExitCodes) {
         {{"member", "n5.txt", "N6", "--of", "m3.txt"}, 1, "no lattice named N6"},
         {{"member", "n5.txt", "N5"}, 1, "--up-to"},
         {{"member", "missing.txt", "N5", "--of", "m3.txt"}, 2, "missing.txt"},
+        // Numbers are no variables; stray bytes are named by their code.
+        {{"identity", "x + 0 = x", "c2.txt"}, 1, "\"0\" is a number, not a variable"},
+        {{"identity", "x +\ny = x", "c2.txt"}, 1, "a line break (byte 0x0A)"},
+        {{"identity", "x + \xff = x", "c2.txt"}, 1, "the byte 0xFF"},
+        // Checks past the bound are refused before they start, with their size.
+        {{"identity", "x1+x2+x3+x4+x5+x6+x7+x8+x9+x10+x11+x12+x13+x14+x15+x16+x17+x18+x19+x20 = x1", "--up-to", "5"},
+         1, "the check needs 479,039,669,291,655 assignments (20 variables over 10 lattices)"},
     };
     for (const auto& c : cases) {
         auto r = run(latkit, c.args, dir.path());
@@ -155,6 +162,7 @@ TEST(LatkitMember, ClassicalCasesWithWitnesses) {
         EXPECT_NE(blockof[lower], blockof[upper]) << q.dump();
         EXPECT_EQ(q["size"], q["blocks"].size());
         EXPECT_EQ(q["quotient"]["size"], q["size"]);
+        EXPECT_EQ(q["quotient"]["name"], m.name + "/θ");
         if (!c.witness) continue;
         // The witness holds in K (read from the files) and fails in the
         // lattice at its values.
@@ -182,4 +190,36 @@ TEST(LatkitMember, ClassicalCasesWithWitnesses) {
     EXPECT_NE(r.out.find("subdirectly irreducible quotient: M4/θ, 6 elements"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("blocks of θ: {0} {a} {b} {c} {d} {1}"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("  witness: "), std::string::npos) << r.out;
+}
+
+// Terms of any length: a chain of 50,000 operands (no parentheses) is read,
+// checked and printed back (a recursive printer overflowed the stack), and
+// 300 variables are refused with the size of the check, not started.
+TEST(LatkitIdentity, LongTermsAndLargeChecks) {
+    TempDir dir;
+    writesmall(dir);
+    std::string chain = "x";
+    for (int k = 1; k < 50'000; ++k) chain += k % 2 ? "+y" : "+x";
+    auto r = run(latkit, {"identity", chain + " = x+y", "m3.txt", "n5.txt", "--json"}, dir.path());
+    ASSERT_EQ(r.exitcode, 0) << r.err.substr(0, 300);
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_TRUE(j["holds"].get<bool>());
+    EXPECT_EQ(j["assignments"], 25 + 25);
+    EXPECT_EQ(j["assignments_needed"], 25 + 25);
+    EXPECT_EQ(j["equation"].get<std::string>().size(), 50'000 + 49'999 * 5 + 3 + 7);  // "x ∨ y": ∨ is three bytes
+    r = run(latkit, {"identity", chain + " = x", "m3.txt"}, dir.path());
+    ASSERT_EQ(r.exitcode, 0);
+    EXPECT_NE(r.out.find("fails: "), std::string::npos);
+    EXPECT_NE(r.out.find("assignments tried: 2 of 25;"), std::string::npos) << r.out.substr(r.out.size() - 100);
+
+    std::string many = "x1";
+    for (int v = 2; v <= 300; ++v) many += "+x" + std::to_string(v);
+    r = run(latkit, {"identity", many + " = x1", "c2.txt"}, dir.path());
+    EXPECT_EQ(r.exitcode, 1);
+    EXPECT_NE(r.err.find("the check needs more than 18"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("(300 variables over 1 lattice)"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty());
+    // The count in K's words: one lattice, not "1 lattices".
+    r = run(latkit, {"identity", "x = x", "c2.txt"}, dir.path());
+    EXPECT_NE(r.out.find("(1 lattice)"), std::string::npos) << r.out;
 }

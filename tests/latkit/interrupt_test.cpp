@@ -3,6 +3,7 @@
 // after its end, 0), the earlier output is either exactly as it was or
 // wholly replaced, and no temporary is left beside it.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -100,3 +101,77 @@ TEST(Interruption, EarlierOutputsAreKeptOrWhollyReplaced) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs latkit with args in dir and signals it after the given milliseconds;
+// its exit code and standard output.
+std::pair<int, std::string> interruptedoutput(const TempDir& dir, const std::vector<std::string>& args, int sig,
+                                              int afterms) {
+    std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" > out.json"};
+    shell.push_back(latkit);
+    shell.insert(shell.end(), args.begin(), args.end());
+    const pid_t pid = lttest::start("/bin/sh", shell, dir.path());
+    std::this_thread::sleep_for(std::chrono::milliseconds(afterms));
+    kill(pid, sig);
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "no end after the signal";
+            return {-1, ""};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const int code = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+    return {code, dir.read("out.json")};
+}
+
+}  // namespace
+
+// A command with --json that a signal stops, early (while K is made) or
+// late, ends with what it has: one JSON object that says the answer is not
+// complete, then exit code 130 or 143; a run that ended first has its whole
+// answer and exit code 0.
+TEST(Interruption, JsonEndsWithWhatItHas) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string answer;  // the key of the answer, null when stopped
+    };
+    const Case cases[] = {
+        {{"identity", "x1*(x2+x3+x4+x5+x6+x7+x8+x9+x10) >= x1*x2+x1*x3+x1*x4+x1*x5+x1*x6+x1*x7+x1*x8+x1*x9+x1*x10",
+          "--up-to", "7", "--json"},
+         "holds"},
+        {{"member", std::string(LT_BENCH_INPUTS) + "/fm3/lattices.txt", "M3", "--up-to", "9", "--json"}, "member"},
+    };
+    std::mt19937 rng(20261213);
+    for (const Case& c : cases)
+        for (int sig : {SIGINT, SIGTERM})
+            for (int after : {50 + static_cast<int>(rng() % 50), 100 + static_cast<int>(rng() % 300)}) {
+                TempDir dir;
+                const auto [code, out] = interruptedoutput(dir, c.args, sig, after);
+                const std::string shown = c.args[0] + " after " + std::to_string(after) + " ms";
+                ASSERT_TRUE(code == 128 + sig || code == 0) << shown << ": exit code " << code;
+                ASSERT_FALSE(out.empty()) << shown;
+                const auto j = nlohmann::json::parse(out);
+                EXPECT_EQ(j["complete"].get<bool>(), code == 0) << shown << out;
+                if (code != 0) {
+                    EXPECT_TRUE(j[c.answer].is_null()) << shown << out;
+                }
+            }
+}
+
+// The search for shortest terms (free --terms) looks at the first signal:
+// the run ends with its exit code at once, not after the search, and the
+// terms file is not written.
+TEST(Interruption, TermSearchStopsAtTheFirstSignal) {
+    TempDir dir;
+    dir.write("terms.txt", "earlier\n");
+    const int code =
+        interrupted(dir, {"free", std::string(LT_BENCH_INPUTS) + "/small7", "--terms", "terms.txt"}, SIGINT, 1500);
+    EXPECT_EQ(code, 130);
+    EXPECT_EQ(dir.read("terms.txt"), "earlier\n");
+    EXPECT_TRUE(dir.list("terms.txt.tmp").empty());
+}

@@ -96,6 +96,28 @@ TEST(Mpi, FreeReportEqualsOneProcess) {
     EXPECT_EQ(masked(r.out), masked(one.out));
 }
 
+// identity and member have nothing to share: under mpirun they run on rank
+// 0 alone and answer once, as one process does.
+TEST(Mpi, IdentityAndMemberAnswerOnce) {
+    if (!withmpi()) GTEST_SKIP() << "latkit without MPI, or no mpirun";
+    TempDir dir;
+    auto masked = [](std::string text) {
+        const size_t at = text.find("seconds");
+        return at == std::string::npos ? text : text.substr(0, at);
+    };
+    const std::vector<std::string> cases[] = {
+        {"identity", "x*(y+z) = x*y + x*z", "--up-to", "5", "--threads", "1"},
+        {"member", bench + "/fm3/lattices.txt", "M3", "--up-to", "4", "--threads", "1"},
+    };
+    for (const auto& args : cases) {
+        const auto one = run(latkit, args, dir.path());
+        ASSERT_EQ(one.exitcode, 0) << one.err;
+        const auto r = mpi(3, args, dir);
+        EXPECT_EQ(r.exitcode, 0) << r.err;
+        EXPECT_EQ(masked(r.out), masked(one.out)) << args[0];
+    }
+}
+
 TEST(Mpi, AKilledProcessEndsTheJobWithoutATotal) {
     if (!withmpi()) GTEST_SKIP() << "latkit without MPI, or no mpirun";
     TempDir dir;

@@ -48,6 +48,15 @@ TEST(LatkitOptions, BadValuesAreOneLineAndAnExitCode) {
         {{"hasse", "nothing.txt", "-o", "out.svg"}, 2},
         {{"hasse", "--free", "nothing", "-o", "out.svg"}, 2},
         {{"variety", m3, "-o", "out"}, 2},
+        // Numbers in decimal digits only; work estimated past its bound.
+        {{"free", "--up-to", "3", "--generators", "abc"}, 1},
+        {{"free", "--up-to", "3", "--generators", "0x4"}, 1},
+        {{"lattices", "0x5"}, 1},
+        {{"lattices", "5", "--threads", "1e1"}, 1},
+        {{"identity", "x = x", "--up-to", "0b11"}, 1},
+        {{"free", "--up-to", "3", "--memory", "0x10"}, 1},
+        {{"variety", "--up-to", "5", "--generators", "16", "-o", "out"}, 1},
+        {{"free", "--up-to", "5", "--generators", "16"}, 1},
         // Unknown subcommands and options.
         {{"lattice", "5"}, 1},
         {{"lattices", "5", "--fast"}, 1},
@@ -68,3 +77,30 @@ TEST(LatkitOptions, BadValuesAreOneLineAndAnExitCode) {
 }
 
 }  // namespace
+
+// What is wrong with a value is said as it is: a word or a hexadecimal
+// number is no decimal number (not "out of range"), and work too large to
+// start is named with its size.
+TEST(LatkitOptions, MessagesSayWhatIsWrong) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"free", "--up-to", "3", "--generators", "abc"}, "--generators: \"abc\" is not a whole number in decimal digits"},
+        {{"free", "--up-to", "3", "--generators", "0x4"}, "--generators: \"0x4\" is not a whole number in decimal digits"},
+        {{"free", "--up-to", "3", "--generators", "99"}, "not in range"},
+        {{"free", "--up-to", "3", "--limit-seconds", "0x3"}, "--limit-seconds: \"0x3\" is not a number in decimal digits"},
+        {{"variety", "--up-to", "5", "--generators", "16", "-o", "out"},
+         "need 771,572,499,975 tuples of generators tried (the sum over the 10 lattices of K of |L|^16)"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const auto r = run(latkit, c.args, dir.path());
+        EXPECT_EQ(r.exitcode, 1);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    // Decimal numbers as before, fractions too.
+    TempDir dir;
+    EXPECT_EQ(run(latkit, {"free", "--up-to", "3", "--memory", "1.5e2", "--threads", "+2"}, dir.path()).exitcode, 0);
+}

@@ -81,7 +81,7 @@ TEST(LatkitVariety, NamesAndFactorLines) {
               lttest::crlf("\\lattice=C2 \\with x=e0 y=e0 z=e1\n\\lattice=C2 \\with x=e0 y=e1 z=e0\n"
                            "\\lattice=C2 \\with x=e0 y=e1 z=e1\n\\lattice=C2 \\with x=e1 y=e0 z=e0\n"
                            "\\lattice=C2 \\with x=e1 y=e0 z=e1\n\\lattice=C2 \\with x=e1 y=e1 z=e0\n% end\n"));
-    EXPECT_NE(r.out.find("Wrote 1 lattices and 6 factors"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Wrote 1 lattice and 6 factors"), std::string::npos) << r.out;
 }
 
 TEST(LatkitVariety, Errors) {

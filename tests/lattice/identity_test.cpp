@@ -92,3 +92,48 @@ TEST(Identity, SixVariablesOverTheLatticesUpToSeven) {
     EXPECT_FALSE(f.holds);
     EXPECT_EQ(K[f.lattice].n, 5);
 }
+
+// The check on threads gives the serial check's answer: the same lattice,
+// the same first failing assignment and the same number of assignments
+// tried, whatever the number of threads, also when the assignments of one
+// lattice are cut into many tasks (seven variables over eight elements).
+TEST(Identity, OnThreadsTheSameAnswerAsOneByOne) {
+    const std::vector<lat::Lattice> K = lat::latticesupto(6, 1);
+    const std::vector<lat::Lattice> big = {chain(8), lat::latticesupto(6, 1).back()};
+    struct Case {
+        std::string equation;
+        const std::vector<lat::Lattice>* K;
+    };
+    const Case cases[] = {
+        {distributive, &K},
+        {modular, &K},
+        {"x + y*z = (x+y)*(x+z)", &K},
+        {"x*y + x*z <= x*(y + z)", &K},
+        {"x1*(x2+x3+x4+x5+x6+x7) = x1*x2 + x1*x3 + x1*x4 + x1*x5 + x1*x6 + x1*x7", &big},
+        {"x1*(x2+x3) + x4*x5*x6*x7 >= x1*x2 + x4*x5*x6*x7 + x1*x3", &big},
+    };
+    for (const auto& c : cases) {
+        const lat::Equation e = lat::parseequation(c.equation);
+        const lat::IdentityResult one = lat::checkidentity(e, *c.K);
+        EXPECT_EQ(lat::assignmentsneeded(e, *c.K) >= one.assignments, true);
+        for (int threads : {1, 2, 5}) {
+            std::atomic<uint64_t> done{0};
+            const lat::ParallelIdentity p = lat::checkidentity(e, *c.K, threads, &done);
+            EXPECT_TRUE(p.complete);
+            EXPECT_EQ(p.result.holds, one.holds) << c.equation;
+            EXPECT_EQ(p.result.lattice, one.lattice) << c.equation;
+            EXPECT_EQ(p.result.values, one.values) << c.equation;
+            EXPECT_EQ(p.result.left, one.left);
+            EXPECT_EQ(p.result.right, one.right);
+            EXPECT_EQ(p.result.assignments, one.assignments) << c.equation << " on " << threads;
+            if (one.holds) {
+                EXPECT_EQ(done.load(), lat::assignmentsneeded(e, *c.K));
+            }
+        }
+    }
+    // The count of the work does not overflow: 300 variables.
+    std::string many = "x1";
+    for (int v = 2; v <= 300; ++v) many += "+x" + std::to_string(v);
+    EXPECT_EQ(lat::assignmentsneeded(lat::parseequation(many + " = x1"), K), UINT64_MAX);
+    EXPECT_EQ(lat::assignmentsneeded(lat::parseequation("x + y = y + x"), {chain(3), n5()}), 9u + 25u);
+}

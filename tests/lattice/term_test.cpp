@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lattice/make.h"
+#include "lattice/equations/identity.h"
 #include "lattice/equations/term.h"
 
 using namespace lattest;
@@ -101,6 +102,13 @@ TEST(Term, FaultsNameTheirCharacter) {
         {"x = y = z", 7, true},
         {"x <= ", 6, true},
         {"x * é = x", 5, true},
+        {"x + 0 = x", 5, true},       // a number is no variable
+        {"x * (y + 12)", 10, false},
+        {"x +\n y = x", 4, true},      // a line break, named by its code
+        {"x + \xff = x", 5, true},    // a byte that is no UTF-8
+        {"x + \x80y = x", 5, true},   // a stray continuation byte
+        {"x + \xe2\x88 = x", 5, true},  // a character cut short
+        {"x\x01 = x", 2, true},        // a control character
     };
     for (const auto& c : cases) {
         try {
@@ -134,4 +142,82 @@ TEST(Term, Evaluation) {
     EXPECT_EQ(n.names[lat::evaluate(u, n, {1, 2, 3})], "c");
     EXPECT_EQ(lat::Term::combine(lat::Term::meet, t, u).length(), t.length() + u.length() + 1);
     EXPECT_EQ(lat::evaluate(lat::Term::combine(lat::Term::meet, t, u), n, {1, 2, 3}), 1);
+}
+
+// What is no part of a term is named as what it is: a number as a number,
+// a control character or a byte that is no UTF-8 by its code, never as a
+// blank or a replacement character; the message is one line of text.
+TEST(Term, StrayCharactersAreNamedByTheirCode) {
+    struct Case {
+        std::string text, named;
+    };
+    const Case cases[] = {
+        {"x + 0 = x", "\"0\" is a number, not a variable"},
+        {"x + 1", "\"1\" is a number, not a variable"},
+        {"x +\n y", "a line break (byte 0x0A)"},
+        {"x +\r y", "a carriage return (byte 0x0D)"},
+        {"x + \x01", "the control character 0x01"},
+        {"x + \x7f", "the control character 0x7F"},
+        {"x + \xff", "the byte 0xFF (no UTF-8 character)"},
+        {"x + \xc3", "the byte 0xC3 (no UTF-8 character)"},
+        {"x + \xc2\x85", "the control character U+0085"},
+        {"x + é", "\"é\" (U+00E9)"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> vars;
+        try {
+            lat::parseterm(c.text, vars);
+            ADD_FAILURE() << "read: " << c.text;
+        } catch (const lat::TermError& e) {
+            const std::string m = e.what();
+            EXPECT_NE(m.find(c.named), std::string::npos) << m;
+            for (unsigned char ch : m) EXPECT_TRUE(ch >= 0x20 && ch != 0x7F) << m;
+            EXPECT_EQ(m.find("\xff"), std::string::npos) << m;
+        }
+    }
+    // Names with a letter are variables, digits and all.
+    std::vector<std::string> vars;
+    EXPECT_NO_THROW(lat::parseterm("x1 + 2y + x0", vars));
+    EXPECT_EQ(vars, (std::vector<std::string>{"x1", "2y", "x0"}));
+}
+
+// Chains of operands without parentheses are trees as deep as they are
+// long: they are read, printed, read back and evaluated without recursion
+// (a recursion would overflow the stack at some ten thousand levels, fewer
+// under the sanitizers). Parentheses are refused past 1000 levels, also
+// when there are far more of them.
+TEST(Term, DeepTermsAreReadPrintedAndEvaluated) {
+    const lat::Lattice n = n5();
+    for (int operands : {50'000, 200'000}) {
+        struct Chain {
+            std::string odd, even;  // the operator and operand appended at odd and even places
+            std::string same;       // a short term of the same value
+        };
+        const Chain chains[] = {{"+y", "+x", "x+y"}, {"*y", "*x", "x*y"}, {"+y*x", "+x", "x"}};
+        for (const Chain& c : chains) {
+            std::string text = "x";
+            for (int k = 1; k < operands; ++k) text += k % 2 ? c.odd : c.even;
+            std::vector<std::string> vars;
+            const lat::Term t = lat::parseterm(text, vars);
+            for (auto style : {lat::TermStyle::unicode, lat::TermStyle::ascii}) {
+                std::vector<std::string> again;
+                EXPECT_TRUE(lat::parseterm(lat::print(t, vars, style), again) == t) << operands << " " << c.same;
+            }
+            for (int x = 0; x < n.n; ++x)
+                for (int y = 0; y < n.n; ++y)
+                    EXPECT_EQ(lat::evaluate(t, n, {x, y}), lat::evaluate(lat::parseterm(c.same, vars), n, {x, y}));
+            EXPECT_TRUE(lat::checkidentity(lat::parseequation(text + " = " + c.same), n).holds) << c.same;
+        }
+    }
+    std::vector<std::string> vars;
+    EXPECT_NO_THROW(lat::parseterm(std::string(1000, '(') + "x" + std::string(1000, ')'), vars));
+    for (size_t depth : {size_t{1001}, size_t{200'000}}) {
+        try {
+            lat::parseterm(std::string(depth, '(') + "x" + std::string(depth, ')'), vars);
+            ADD_FAILURE() << depth << " levels read";
+        } catch (const lat::TermError& e) {
+            EXPECT_EQ(e.position, 1001);
+            EXPECT_LT(std::string(e.what()).size(), 300u);  // the text cut around the fault
+        }
+    }
 }
