@@ -103,7 +103,7 @@ row() {  # NAME WANT DIR [BASELINE-TOO]
     factors=$(sed -n 's/^factors: \([0-9]*\).*/\1/p' "$scratch/out")
     size=$(sed -n 's/^size: //p' "$scratch/out")
     groups=$(sed -n 's/^groups counted: //p' "$scratch/out")
-    clears=$(sed -n 's/.*emptied \([0-9]*\) times.*/\1/p' "$scratch/out")
+    clears=$(sed -n 's/.*emptied \([0-9]*\) time.*/\1/p' "$scratch/out")
     if [[ $size == not* ]]; then
         size=">= $(sed -n 's/^counted: \([0-9,]*\).*/\1/p' "$scratch/out") (stopped)"
         check="(stopped at the limit)"
@@ -172,7 +172,7 @@ cover() {  # NAME TRUTH DIR
         "$latkit" free "$dir" --sample "$sample" --seed "$seed" --json >"$scratch/out" 2>/dev/null </dev/null || true
         e=$(sed -n 's/.*"estimated_size":\([^,]*\),.*/\1/p' "$scratch/out")
         err=$(sed -n 's/.*"estimate_error":\([^,]*\),.*/\1/p' "$scratch/out")
-        z=$(awk -v e="$e" -v s="$err" -v t="$truth" 'BEGIN { d = e - t; if (d < 0) d = -d; printf "%.2f", s > 0 ? d / s : 99 }')
+        z=$(awk -v e="$e" -v s="$err" -v t="$truth" 'BEGIN { d = e - t; if (d < 0) d = -d; printf "%.2f", (s > 0 ? d / s : 99) }')
         if awk -v z="$z" 'BEGIN { exit !(z <= 3) }'; then covered=$((covered + 1)); fi
         worst=$(awk -v a="$worst" -v b="$z" 'BEGIN { print (b > a ? b : a) }')
     done
@@ -191,7 +191,7 @@ echo "(4) --sample $sample on the rows not counted here: estimate, standard erro
 for r in "FD(8)|$scratch/fd8" "4 gens, --up-to 6|$scratch/g4u6" "3 gens, --up-to 10|$scratch/u10"; do
     name=${r%%|*}
     dir=${r#*|}
-    timed "$latkit" "$scratch/out" free "$dir" --sample "$sample" --threads 1 --memory "$memory"
+    timed "$latkit" "$scratch/out" free "$dir" --sample "$sample" --threads 1 --memory "$memory" --limit-seconds "$limit"
     printf '%-22s %s; %s\n' "$name" "$(sed -n 's/^estimated size: \(about [^(]*\).*/\1/p' "$scratch/out")" \
         "$(sed -n 's/^projected time of the whole count: \(about [^(]*\).*/\1/p' "$scratch/out")"
 done

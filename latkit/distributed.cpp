@@ -162,6 +162,10 @@ void sharepieces(const std::vector<uint64_t>& todo, const BatchCounter& countbat
             MPI_Recv(pieces.data(), n, MPI_UINT64_T, 0, batch, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
             return pieces;
         };
+        // For the tests of a job that loses a process: this one dies
+        // before it takes part (rank 0 may otherwise have counted all
+        // before this one asks, on a short count).
+        if (const char* k = std::getenv("LATKIT_TEST_KILL_RANK"); k && std::atoi(k) == myrank) std::raise(SIGKILL);
         ask();
         ask();
         for (;;) {
@@ -171,9 +175,6 @@ void sharepieces(const std::vector<uint64_t>& todo, const BatchCounter& countbat
                 sends.finish();
                 return;
             }
-            // For the tests of a job that loses a process: this one dies
-            // the moment it has work.
-            if (const char* k = std::getenv("LATKIT_TEST_KILL_RANK"); k && std::atoi(k) == myrank) std::raise(SIGKILL);
             const std::vector<lat::Count128> counts = countbatch(pieces, {});
             for (size_t k = 0; k < pieces.size(); ++k)
                 results.insert(results.end(), {pieces[k], static_cast<uint64_t>(counts[k]),

@@ -14,18 +14,37 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #include "lattice/equations/shortestterms.h"
 #include "latkit/commands.h"
 #include "latkit/distributed.h"
 #include "latkit/free.h"
 #include "platform/abend.h"
 #include "latkit/partfile.h"
+#include "latkit/progressline.h"
 #include "platform/interrupt.h"
 #include "platform/outputfile.h"
 
 namespace latkit {
 
 namespace {
+
+// A product whose pair relations would not fit in this machine's memory is
+// refused before they are made, naming what is too big: every factor keeps
+// a row of bits for each of its values against every other factor.
+void refusehuge(const FreeInputs& in) {
+    const double nf = static_cast<double>(in.fs.size());
+    double values = 0;
+    for (const lat::Factor& f : in.fs) values += in.ls[f.lat].n;
+    const double bytes = values * nf * sizeof(lat::Set);
+    const double memory = static_cast<double>(sysconf(_SC_PHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGE_SIZE));
+    if (memory > 0 && bytes > memory)
+        platform::badinputend("free: " + withcommas(in.fs.size()) + " factors need about " +
+                              withcommas(static_cast<uint64_t>(bytes / 1e9)) +
+                              " GB for their pair relations, more than this machine's " +
+                              withcommas(static_cast<uint64_t>(memory / 1e9)) + " GB");
+}
 
 void runfree(const FreeOptions& o) {
     // A stop asked at any moment of the run is seen by the search (at once,
@@ -53,7 +72,20 @@ void runfree(const FreeOptions& o) {
         platform::badinputend("free: --irreducible goes with --up-to (the factors of a variety of all lattices "
                               "with at most N elements)");
     const FreeInputs in = readinputs(o, threads);
+    if (platform::interrupted()) {
+        // Stopped while the inputs were made: nothing counted, and with
+        // --json still one whole object.
+        if (o.json && (o.part.empty() || distributed::rank() == 0)) {
+            platform::OutputFile out(o.output);
+            out.write("{\"factors\":null,\"size\":null,\"complete\":false,\"counted\":0,\"estimated_size\":null,"
+                      "\"estimate_error\":null,\"atoms\":null,\"coatoms\":null,\"atom_vectors\":null,"
+                      "\"coatom_vectors\":null,\"seconds\":0}\n");
+            out.commit();
+        }
+        platform::endinterrupted();
+    }
     checkoutputs(o, in);
+    refusehuge(in);
 
     // Step 2, the product.
     const auto t0 = std::chrono::steady_clock::now();
@@ -77,6 +109,7 @@ void runfree(const FreeOptions& o) {
             parsepart(o.part, p.part, p.parts);
             p.count = c.size;
             out->write(parttext(p));
+            if (o.stats) std::fputs(statsreport(c).c_str(), stderr);
         } else {
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             out->write(report(o, in, c, product.atoms(), product.coatoms(), seconds));
@@ -116,8 +149,14 @@ void runfree(const FreeOptions& o) {
     // The terms, one a line in the order of the elements file, when |L| is
     // known and within the limit of the term search.
     if (terms && c.result.complete) {
-        for (const std::string& line : lat::termlines(lat::shortestterms(in.ls, in.fs))) terms->line(line);
-        terms->commit();
+        // The term search stops at a signal; the report is written all the same.
+        try {
+            for (const std::string& line : lat::termlines(lat::shortestterms(in.ls, in.fs))) terms->line(line);
+            terms->commit();
+        } catch (const platform::AbnormalEnd&) {
+            if (!platform::interrupted()) throw;
+            std::fprintf(stderr, "note: %s not written (the term search was interrupted)\n", o.terms.c_str());
+        }
     } else if (terms) {
         std::fprintf(stderr, "note: %s not written (the count is incomplete)\n", o.terms.c_str());
     }

@@ -92,6 +92,10 @@ FreeCount countbypieces(const lat::PairwiseProduct& product, const FreeInputs& i
 // (freepieces.cpp).
 FreeCount samplepieces(const lat::PairwiseProduct& product, const FreeOptions& o, int threads);
 
+// The statistics of --stats as text (a part file has no room for them:
+// they go to standard error).
+std::string statsreport(const FreeCount& c);
+
 // Step 4, the report, as text or as one JSON object.
 std::string report(const FreeOptions& o, const FreeInputs& in, const FreeCount& c,
                    const std::vector<std::vector<int>>& atoms, const std::vector<std::vector<int>>& coatoms,

@@ -47,7 +47,7 @@ FreeCount searchproduct(const lat::PairwiseProduct& product, const FreeInputs& i
             const double rate = p.seconds > 0 ? static_cast<double>(p.elements) / p.seconds : 0;
             const double e = *estimate, n = static_cast<double>(p.elements);
             const bool known = e > n && rate > 0;
-            progress.show(std::to_string(nf) + " factors: " + withcommas(p.elements) + " elements", known ? n / e : -1,
+            progress.show(plural(static_cast<uint64_t>(nf), "factor") + ": " + plural(p.elements, "element"), known ? n / e : -1,
                           rate, known ? (e - n) / rate : -1);
         };
     FreeCount c;

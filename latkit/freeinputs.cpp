@@ -25,8 +25,9 @@ FreeInputs readinputs(const FreeOptions& o, int threads) {
         vo.generators = o.generators;
         vo.irreducible = o.irreducible;
         lat::Variety v = lat::buildvariety(lat::latticesupto(o.upto, threads), vo);
-        // An enumeration cut short by an interruption is no variety to count.
-        if (platform::interrupted()) platform::endinterrupted();
+        // An enumeration cut short by an interruption is no variety to
+        // count: runfree reports the stop.
+        if (platform::interrupted()) return in;
         in.ls = std::move(v.lattices);
         in.fs = std::move(v.factors);
         return in;

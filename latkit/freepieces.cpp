@@ -64,8 +64,8 @@ FreeCount countbypieces(const lat::PairwiseProduct& product, const FreeInputs& i
         checkpoint = std::make_unique<Checkpoint>(o.checkpoint,
                                                   run + " part " + std::to_string(part) + "/" + std::to_string(parts));
         if (checkpoint->earlierpieces() > 0)
-            std::fprintf(stderr, "latkit: resuming from %s: %zu pieces done before\n", o.checkpoint.c_str(),
-                         checkpoint->earlierpieces());
+            std::fprintf(stderr, "latkit: resuming from %s: %s done before\n", o.checkpoint.c_str(),
+                         plural(checkpoint->earlierpieces(), "piece").c_str());
     }
     std::vector<uint64_t> todo;
     for (uint64_t k = static_cast<uint64_t>(part); k < pieces.size(); k += static_cast<uint64_t>(parts))
@@ -141,7 +141,7 @@ FreeCount countbypieces(const lat::PairwiseProduct& product, const FreeInputs& i
                 if (checkpoint) checkpoint->tick();
                 const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
                 if (done > 0 && !todo.empty())
-                    progress.show(std::to_string(nf) + " factors: " + withcommas(done) + " of " +
+                    progress.show(plural(static_cast<uint64_t>(nf), "factor") + ": " + withcommas(done) + " of " +
                                       withcommas(todo.size()) + " pieces",
                                   static_cast<double>(done) / static_cast<double>(todo.size()), -1,
                                   t * static_cast<double>(todo.size() - done) / static_cast<double>(done));
@@ -236,7 +236,7 @@ FreeCount samplepieces(const lat::PairwiseProduct& product, const FreeOptions& o
             }
             const size_t f = finished.load(std::memory_order_relaxed);
             if (f > 0)
-                progress.show(std::to_string(product.factors()) + " factors: " + withcommas(f) + " of " +
+                progress.show(plural(static_cast<uint64_t>(product.factors()), "factor") + ": " + withcommas(f) + " of " +
                                   withcommas(order.size()) + " pieces of the sample",
                               static_cast<double>(f) / static_cast<double>(order.size()), -1,
                               t * static_cast<double>(order.size() - f) / static_cast<double>(f));

@@ -70,7 +70,7 @@ VarnelInput varnelinput(const std::vector<lat::Lattice>& ls, const std::vector<l
             throw platform::AbnormalEnd(1, "the factors use more than " + std::to_string(varnel::maxlats - 1) +
                               " different lattices, more than varnel holds");
         if (l.n > varnel::maxlatsize)
-            throw platform::AbnormalEnd(1, l.name + " has " + std::to_string(l.n) + " elements; varnel's factors have at most " +
+            throw platform::AbnormalEnd(1, l.name + " has " + plural(static_cast<uint64_t>(l.n), "element") + "; varnel's factors have at most " +
                               std::to_string(varnel::maxlatsize));
         const int s = ++store->numlats;
         slot[f.lat] = s;

@@ -53,7 +53,7 @@ std::string statstext(const FreeCount& c) {
     std::string t = "method: parts\n";
     t += "groups counted: " + withcommas(p.nodes) + "\ncache hits: " + withcommas(p.hits) +
          "\nsplits: " + withcommas(p.splits) + "\ncache: " + withcommas(p.cacheentries) + " entries, " +
-         withcommas(p.cachebytes / (1024 * 1024)) + " MB at most, emptied " + std::to_string(p.clears) + " times\n";
+         withcommas(p.cachebytes / (1024 * 1024)) + " MB at most, emptied " + plural(p.clears, "time") + "\n";
     t += std::string("arithmetic: ") + (p.wide ? "arbitrary precision" : "128 bits") + "\ngroups by depth:";
     for (uint64_t g : p.groupsbydepth) t += " " + std::to_string(g);
     t += "\n";
@@ -64,6 +64,8 @@ std::string statstext(const FreeCount& c) {
 }
 
 }  // namespace
+
+std::string statsreport(const FreeCount& c) { return statstext(c); }
 
 // Step 4, the report, as text or as one JSON object (the keys are listed in
 // --help).

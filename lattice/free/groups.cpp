@@ -217,7 +217,9 @@ Parts<C>::Parts(const PairwiseProduct& p, GroupCache<C>& cache, PairwiseProduct:
     const size_t n = static_cast<size_t>(nf_) + 2;
     fac_.assign(n * (n + 1), 0);
     al_.assign(n * (n + 1), 0);
-    adj_.assign(n * (n + 1) * static_cast<size_t>(words_ + 2), 0);
+    // The rows of bound pairs grow on demand (every level needs at most
+    // three times its factors' rows; few searches go deep).
+    adj_.assign(4 * n * static_cast<size_t>(words_ + 1), 0);
     place_.assign(n, 0);
     changed_.assign(n, 0);
     seen_.assign(static_cast<size_t>(words_) + 1, 0);
@@ -233,6 +235,12 @@ Parts<C>::~Parts() = default;
 template <class C>
 BigCount Parts<C>::lowerbound() const {
     return tobig(rootdone_) * std::max(BigCount(1), tobig(rootpartial_));
+}
+
+// Room in the rows of bound pairs up to (not including) word end.
+template <class C>
+void Parts<C>::room(size_t end) {
+    if (end > adj_.size()) adj_.resize(std::max(end, 2 * adj_.size()), 0);
 }
 
 template <class C>
@@ -282,6 +290,7 @@ C Parts<C>::components(size_t at, int c, size_t adjat, int w, int depth) {
     // Find the groups: each as a bit set over the list's places, written
     // after the list's rows.
     const size_t out = adjtop_;
+    room(out + 2 * static_cast<size_t>(c) * w + static_cast<size_t>(w));
     size_t next = out;
     uint64_t* seen = seen_.data();
     std::fill(seen, seen + w, 0);
@@ -525,6 +534,7 @@ int Parts<C>::makechild(size_t at, int c, size_t adjat, int w, int b, int v, siz
     }
     if (cc < 2) return cc;
     const int cw = (cc + 63) / 64;
+    room(cadj + static_cast<size_t>(cc) * cw);
     std::fill(adj_.begin() + static_cast<ptrdiff_t>(cadj),
               adj_.begin() + static_cast<ptrdiff_t>(cadj + static_cast<size_t>(cc) * cw), 0);
     for (int k = 0; k < c; ++k) {
@@ -608,6 +618,7 @@ int Parts<C>::loadnode(const int* fac, const Set* al, int c) {
         al_[k] = al[order[k]];
     }
     const int w = std::max(1, (c + 63) / 64);
+    room(static_cast<size_t>(c) * w);
     std::fill(adj_.begin(), adj_.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(c) * w), 0);
     for (int i = 0; i < c; ++i)
         for (int j = i + 1; j < c; ++j)

@@ -94,6 +94,7 @@ private:
     C direct(const int* fac, const Set* al, int c) const;
     int makechild(size_t at, int c, size_t adjat, int w, int b, int v, size_t cat, size_t cadj);
     bool boundpair(int u, Set au, int v, Set av) const;
+    void room(size_t end);
     void poll();
     size_t makekey(const int* fac, const Set* al, int c, uint64_t* key) const;
 
