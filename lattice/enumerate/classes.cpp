@@ -191,7 +191,7 @@ struct Grower {
     Set chosen[maxenumerate];
     bool trivial = true;
     int lo = 0, hi = 0;
-    bool last = false;
+    bool last = false, meeting = false;
     // Children found, in search order: sizes and rows (n rows each).
     std::vector<int> sizes;
     std::vector<uint32_t> rows;
@@ -264,25 +264,56 @@ struct Grower {
         members.clear();
         seen.clear();
         if (hi <= p.n) return;
-        candidates();
-        search(0, 0, 0);
+        // Lower semimodular at the top: two new coatoms meet in a coatom of
+        // the parent below both.
+        meeting = last && (cls & (classlowersemimodular | classmodular | classdistributive));
+        // One new coatom: it covers every coatom of the parent, no list needed.
+        if (hi - p.n >= 2) candidates();
+        search(0, 1, 0, 0);
     }
 
-    void search(size_t from, int j, Set covered) {
+    bool valid(Set S) const {
+        if (cliques)
+            for (Set s = S; s; s &= s - 1)
+                if (S & ~(linked[std::countr_zero(s)] | bit(std::countr_zero(s)))) return false;
+        return single(S);
+    }
+    bool fits(Set S, int j) const {
+        for (int t = 0; t < j; ++t)
+            if ((meeting && !(S & chosen[t])) || !compatible(S, chosen[t])) return false;
+        return true;
+    }
+
+    // The families that extend chosen[0 .. j - 1] by sets from cands[from]
+    // on, each set at least floor as a binary number.
+    void search(size_t from, Set floor, int j, Set covered) {
         const Set all = bit(k) - 1;
         if (j > 0 && covered == all && p.n + j >= lo) emit(j);
         if (p.n + j >= hi) return;
+        if (p.n + j + 1 == hi) {
+            // The last set must cover the coatoms left: those and any of the
+            // covered ones.
+            const Set rest = all & ~covered;
+            for (Set sub = covered;; sub = (sub - 1) & covered) {
+                const Set S = rest | sub;
+                if (S >= floor && valid(S) && fits(S, j)) {
+                    chosen[j] = S;
+                    search(0, 0, j + 1, covered | S);
+                }
+                if (sub == 0) break;
+            }
+            return;
+        }
         if ((covered | suffix[from]) != all) return;
         for (size_t i = from; i < cands.size(); ++i) {
             const Set S = cands[i];
-            // The coatoms below the lowest uncovered one must be covered by
-            // the sets still to come.
+            if (S < floor) continue;
+            // The coatoms left must be covered by the sets still to come.
             if ((covered | suffix[i]) != all) return;
-            bool ok = true;
-            for (int t = 0; t < j && ok; ++t) ok = compatible(S, chosen[t]);
-            if (!ok) continue;
+            if (!fits(S, j)) continue;
             chosen[j] = S;
-            search(std::popcount(S) == 1 ? i : i + 1, j + 1, covered | S);
+            const bool again = std::popcount(S) == 1;
+            search(again ? i : i + 1, again ? S : S + 1, j + 1, covered | S);
         }
     }
 
@@ -371,7 +402,7 @@ struct ClassLevels::Stored {
 };
 
 ClassLevels::ClassLevels(int n, ClassSet c, int threads, const std::function<void(const Level&)>& each)
-    : n_(n), c_(c), threads_(std::max(threads, 1)), stored_(new Stored) {
+    : n_(n), c_(c), threads_(std::max(threads, 1)), stored_(std::make_unique<Stored>()) {
     if (n < 1 || n > maxenumerate)
         throw platform::AbnormalEnd(platform::badinput, "lattices of a class are listed up to " + std::to_string(maxenumerate) + " elements, not " + std::to_string(n));
     if (c == 0 || c >= (ClassSet{1} << classnames().size())) throw std::invalid_argument("ClassLevels: no class");
@@ -444,10 +475,11 @@ ClassLevels::ClassLevels(int n, ClassSet c, int threads, const std::function<voi
     }
     st.offset.assign(n + 1, 0);
     for (int m = 2; m < n; ++m) st.offset[m + 1] = st.offset[m] + st.levels[m].count;
-    total_ = n >= 3 ? st.offset[n] : 0;
+    // One or two elements: one piece, the one lattice.
+    total_ = n >= 3 ? st.offset[n] : 1;
 }
 
-ClassLevels::~ClassLevels() { delete stored_; }
+ClassLevels::~ClassLevels() = default;
 
 std::vector<uint64_t> ClassLevels::count(const std::vector<uint64_t>& pieces, const std::function<void()>& tick,
                                          double interval) {

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,7 @@ private:
     ClassSet c_;
     int threads_;
     uint64_t total_ = 0;
-    Stored* stored_;
+    std::unique_ptr<Stored> stored_;
 };
 
 }  // namespace lat
