@@ -188,7 +188,7 @@ struct Grower {
     Set linked[maxenumerate];   // by coatom number: the coatoms meeting it in an element both cover
     Set dcount[maxenumerate];   // by coatom number: its down-set in the parent
     std::vector<Set> cands, suffix;
-    Set chosen[maxenumerate];
+    Set chosen[maxenumerate], chosendown[maxenumerate];
     bool trivial = true;
     int lo = 0, hi = 0;
     bool last = false, meeting = false;
@@ -217,20 +217,22 @@ struct Grower {
         trivial = m <= 2 || automorphismgroup(m, p.up, p.down, gens) == 1;
     }
 
-    // c ∧ x has a greatest candidate for every x of the parent.
-    bool single(Set S) const {
-        for (int x = 1; x < p.n - 1; ++x) {
-            Set M = 0;
-            for (Set s = S; s; s &= s - 1) M |= bit(p.meet(co[std::countr_zero(s)], x));
-            if (M != 0 && (M & ~p.down[highest(M)])) return false;
-        }
-        return true;
+    // The down-set in the parent of a new coatom with lower covers S.
+    Set downof(Set S) const {
+        Set d = 0;
+        for (Set s = S; s; s &= s - 1) d |= dcount[std::countr_zero(s)];
+        return d;
     }
-    bool compatible(Set S, Set T) const {
-        Set M = 0;
-        for (Set s = S; s; s &= s - 1)
-            for (Set t = T; t; t &= t - 1) M |= bit(cm[std::countr_zero(s)][std::countr_zero(t)]);
-        return M == 0 || !(M & ~p.down[highest(M)]);
+    // A down-set of the parent has a greatest element: it is the down-set
+    // of its highest one.
+    bool principal(Set I) const { return !(I & ~p.down[highest(I | 1)]); }
+    // c ∧ x exists for every x of the parent: the common lower bounds of c
+    // and x, a down-set, is principal (for x below c it is ↓x).
+    bool single(Set S) const {
+        const Set d = downof(S);
+        for (Set s = ~d & (bit(p.n - 1) - 1); s; s &= s - 1)
+            if (!principal(d & p.down[std::countr_zero(s)])) return false;
+        return true;
     }
 
     void candidates() {
@@ -278,9 +280,12 @@ struct Grower {
                 if (S & ~(linked[std::countr_zero(s)] | bit(std::countr_zero(s)))) return false;
         return single(S);
     }
-    bool fits(Set S, int j) const {
+    // S may join chosen[0 .. j - 1]; its down-set goes to chosendown[j].
+    bool fits(Set S, int j) {
+        const Set d = downof(S);
         for (int t = 0; t < j; ++t)
-            if ((meeting && !(S & chosen[t])) || !compatible(S, chosen[t])) return false;
+            if ((meeting && !(S & chosen[t])) || !principal(d & chosendown[t])) return false;
+        chosendown[j] = d;
         return true;
     }
 
