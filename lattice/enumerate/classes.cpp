@@ -298,9 +298,26 @@ struct Grower {
         if (p.n + j + 1 == hi) {
             // The last set must cover the coatoms left: those and any of the
             // covered ones.
-            const Set rest = all & ~covered;
-            for (Set sub = covered;; sub = (sub - 1) & covered) {
-                const Set S = rest | sub;
+            // When T asks for semimodularity, every two linked coatoms not
+            // yet in a common set must be in this one; when [0, c] must be
+            // lower semimodular, its members are pairwise linked.
+            Set must = all & ~covered;
+            if (semimodular) {
+                Set together[maxenumerate] = {};
+                for (int t = 0; t < j; ++t)
+                    for (Set s = chosen[t]; s; s &= s - 1) together[std::countr_zero(s)] |= chosen[t];
+                for (int i = 0; i < k; ++i)
+                    if (linked[i] & ~together[i]) must |= bit(i) | (linked[i] & ~together[i]);
+            }
+            Set may = covered & ~must;
+            if (cliques)
+                for (Set s = must; s; s &= s - 1) {
+                    const int i = std::countr_zero(s);
+                    if (must & ~(linked[i] | bit(i))) return;
+                    may &= linked[i];
+                }
+            for (Set sub = may;; sub = (sub - 1) & may) {
+                const Set S = must | sub;
                 if (S >= floor && valid(S) && fits(S, j)) {
                     chosen[j] = S;
                     search(0, 0, j + 1, covered | S);
@@ -395,6 +412,14 @@ bool inclass(const Lattice& l, ClassSet c) {
         for (Set s = l.up[order[i]]; s; s &= s - 1) r |= bit(pos[std::countr_zero(s)]);
         o.up[i] = r;
     }
+    o.finish();
+    return o.holds(c, true);
+}
+
+bool inclass(int n, const uint32_t* up, ClassSet c) {
+    Order o;
+    o.n = n;
+    for (int e = 0; e < n; ++e) o.up[e] = up[e];
     o.finish();
     return o.holds(c, true);
 }

@@ -41,6 +41,9 @@ std::string classprefix(ClassSet c);
 
 // A direct test of the classes on a lattice (every class in c holds).
 bool inclass(const Lattice& l, ClassSet c);
+// The same on the up-rows of a lattice numbered as a linear extension (0
+// least, n - 1 greatest), as a Level stores them.
+bool inclass(int n, const uint32_t* up, ClassSet c);
 
 // The lattices of the classes c with up to n elements. The sizes up to
 // n - 1 are made at once (each(level) gets the class's lattices of each
