@@ -245,7 +245,7 @@ struct Grower {
             while (!stack.empty()) {
                 const Set S = stack.back();
                 stack.pop_back();
-                if (single(S)) cands.push_back(S);
+                if (valid(S)) cands.push_back(S);
                 Set common = ~Set{0};
                 for (Set s = S; s; s &= s - 1) common &= linked[std::countr_zero(s)];
                 for (Set t = common & ~(bit(highest(S) + 1) - 1); t; t &= t - 1) stack.push_back(S | bit(std::countr_zero(t)));
@@ -253,7 +253,7 @@ struct Grower {
             std::sort(cands.begin(), cands.end());
         } else {
             for (Set S = 1; S < bit(k); ++S)
-                if (single(S)) cands.push_back(S);
+                if (valid(S)) cands.push_back(S);
         }
         suffix.assign(cands.size() + 1, 0);
         for (size_t i = cands.size(); i-- > 0;) suffix[i] = suffix[i + 1] | cands[i];
@@ -269,12 +269,23 @@ struct Grower {
         // Lower semimodular at the top: two new coatoms meet in a coatom of
         // the parent below both.
         meeting = last && (cls & (classlowersemimodular | classmodular | classdistributive));
+        if (k <= 16) known.assign(bit(k), -1);
+        else known.clear();
         // One new coatom: it covers every coatom of the parent, no list needed.
         if (hi - p.n >= 2) candidates();
         search(0, 1, 0, 0);
     }
 
-    bool valid(Set S) const {
+    // valid(S) remembered for the parent (up to 16 coatoms).
+    std::vector<int8_t> known;
+    bool valid(Set S) {
+        if (S < known.size()) {
+            if (known[S] < 0) known[S] = validnow(S);
+            return known[S];
+        }
+        return validnow(S);
+    }
+    bool validnow(Set S) const {
         if (cliques)
             for (Set s = S; s; s &= s - 1)
                 if (S & ~(linked[std::countr_zero(s)] | bit(std::countr_zero(s)))) return false;
