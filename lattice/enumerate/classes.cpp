@@ -25,8 +25,11 @@
 // coatoms and so restricts to P). The search meets every family once (the
 // S_c chosen in increasing order as binary numbers, a set repeated only
 // when it has one member); when Aut(P) is trivial its children are pairwise
-// non-isomorphic, otherwise each child is canonised (nauty) and the first
-// of each isomorphism class is kept.
+// non-isomorphic. Otherwise a child whose family, each coatom replaced by
+// its orbit under Aut(P), is that of no other child is isomorphic to no
+// other (an isomorphism carries the family onto the other's by an
+// automorphism, which keeps orbits); the others are canonised (nauty) and
+// the first of each isomorphism class is kept.
 //
 // Why branches may be cut. For each class K a weaker property T(K) is
 // tested on every grown lattice, holding for every lattice of K and kept
@@ -74,6 +77,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "lattice/core/canon.h"
@@ -197,6 +201,8 @@ struct Grower {
     std::vector<uint32_t> rows;
     std::vector<uint8_t> members;
     std::unordered_set<std::string> seen;
+    std::vector<std::string> signatures;
+    int orbit[maxenumerate];
     std::vector<uint8_t> gens;
 
     void setparent(int m, const uint32_t* r) {
@@ -215,6 +221,23 @@ struct Grower {
                 if (j != i && has(p.ucov[cm[i][j]], co[i]) && has(p.ucov[cm[i][j]], co[j])) linked[i] |= bit(j);
         }
         trivial = m <= 2 || automorphismgroup(m, p.up, p.down, gens) == 1;
+        // The orbits of the coatoms, each named by its least coatom number.
+        for (int i = 0; i < k; ++i) orbit[i] = i;
+        if (!trivial) {
+            int number[maxenumerate];
+            for (int e = 0; e < m; ++e) number[e] = -1;
+            for (int i = 0; i < k; ++i) number[co[i]] = i;
+            auto find = [&](int i) {
+                while (orbit[i] != i) i = orbit[i] = orbit[orbit[i]];
+                return i;
+            };
+            for (size_t g = 0; g + m <= gens.size(); g += m)
+                for (int i = 0; i < k; ++i) {
+                    const int a = find(i), b = find(number[gens[g + co[i]]]);
+                    if (a != b) orbit[std::max(a, b)] = std::min(a, b);
+                }
+            for (int i = 0; i < k; ++i) orbit[i] = find(i);
+        }
     }
 
     // The down-set in the parent of a new coatom with lower covers S.
@@ -273,7 +296,42 @@ struct Grower {
         else known.clear();
         // One new coatom: it covers every coatom of the parent, no list needed.
         if (hi - p.n >= 2) candidates();
+        signatures.clear();
         search(0, 1, 0, 0);
+        if (!trivial) settle();
+    }
+
+    // Of the children of a parent with automorphisms, the first of each
+    // isomorphism class: a child whose signature is its own is one; the
+    // others are told apart by their canonical forms.
+    void settle() {
+        std::unordered_map<std::string, int> shared;
+        for (const std::string& s : signatures) ++shared[s];
+        size_t at = 0, w = 0, wat = 0;
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            const int cn = sizes[i];
+            bool keep = true;
+            if (shared[signatures[i]] > 1) {
+                Set up[maxenumerate], down[maxenumerate];
+                for (int e = 0; e < cn; ++e) up[e] = rows[at + e];
+                downrows(cn, up, down);
+                Canon canon;
+                canonise(cn, up, down, canon);
+                keep = seen.insert(rowskey(cn, canon.rows)).second;
+            }
+            if (keep) {
+                sizes[w] = cn;
+                members[w] = members[i];
+                std::copy(rows.begin() + static_cast<std::ptrdiff_t>(at), rows.begin() + static_cast<std::ptrdiff_t>(at + cn),
+                          rows.begin() + static_cast<std::ptrdiff_t>(wat));
+                ++w;
+                wat += cn;
+            }
+            at += cn;
+        }
+        sizes.resize(w);
+        members.resize(w);
+        rows.resize(wat);
     }
 
     // valid(S) remembered for the parent (up to 16 coatoms).
@@ -373,9 +431,20 @@ struct Grower {
         const bool member = c.holds(cls, true);
         if (last ? !member : !c.holds(cls, false)) return;
         if (!trivial) {
-            Canon canon;
-            canonise(cn, c.up, c.down, canon);
-            if (!seen.insert(rowskey(cn, canon.rows)).second) return;
+            // The family with each coatom replaced by its orbit under Aut(P):
+            // equal for isomorphic children. Children whose signature no
+            // other child shares need no canonical form (settle()).
+            std::string sig;
+            uint64_t parts[maxenumerate];
+            for (int t = 0; t < j; ++t) {
+                uint64_t h = 0;
+                for (Set s = chosen[t]; s; s &= s - 1) h += uint64_t{1} << (2 * orbit[std::countr_zero(s)]);
+                parts[t] = h;
+            }
+            std::sort(parts, parts + j);
+            sig.assign(reinterpret_cast<const char*>(parts), sizeof(uint64_t) * j);
+            sig.push_back(static_cast<char>(cn));
+            signatures.push_back(std::move(sig));
         }
         sizes.push_back(cn);
         members.push_back(member);
