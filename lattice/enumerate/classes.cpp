@@ -29,7 +29,9 @@
 // its orbit under Aut(P), is that of no other child is isomorphic to no
 // other (an isomorphism carries the family onto the other's by an
 // automorphism, which keeps orbits); the others are canonised (nauty) and
-// the first of each isomorphism class is kept.
+// the first of each isomorphism class is kept. When the automorphisms
+// permute the coatoms in at most 64 ways, the least image of the family
+// under those permutations is the key instead of nauty's form.
 //
 // Why branches may be cut. For each class K a weaker property T(K) is
 // tested on every grown lattice, holding for every lattice of K and kept
@@ -201,8 +203,14 @@ struct Grower {
     std::vector<uint32_t> rows;
     std::vector<uint8_t> members;
     std::unordered_set<std::string> seen;
-    std::vector<std::string> signatures;
+    std::vector<std::pair<int, int>> twins;
+    std::vector<Set> families;     // the children's families, one after the other
+    std::vector<int> familysizes;  // and their sizes
     int orbit[maxenumerate];
+    // The permutations of the coatoms by automorphisms of the parent (empty
+    // when there are more than maxgroup of them).
+    static constexpr size_t maxgroup = 64;
+    std::vector<std::string> group;  // image of coatom i at [i]
     std::vector<uint8_t> gens;
 
     void setparent(int m, const uint32_t* r) {
@@ -215,11 +223,27 @@ struct Grower {
             dcount[i] = p.down[co[i]];
             for (int j = 0; j < k; ++j) cm[i][j] = p.meet(co[i], co[j]);
         }
+        // Twin coatoms (the same lower covers) are swapped by an
+        // automorphism of the parent; each with the next of its class.
+        twins.clear();
+        for (int i = 0; i < k; ++i)
+            for (int t = i + 1; t < k; ++t)
+                if ((dcount[i] & ~bit(co[i])) == (dcount[t] & ~bit(co[t]))) {
+                    twins.emplace_back(i, t);
+                    break;
+                }
         for (int i = 0; i < k; ++i) {
             linked[i] = 0;
             for (int j = 0; j < k; ++j)
                 if (j != i && has(p.ucov[cm[i][j]], co[i]) && has(p.ucov[cm[i][j]], co[j])) linked[i] |= bit(j);
         }
+    }
+
+    // The parent's automorphisms as they act on its coatoms: trivial, the
+    // orbits, and the group itself when it is small. Sought only when two
+    // children of one size could be isomorphic.
+    void symmetry() {
+        const int m = p.n;
         trivial = m <= 2 || automorphismgroup(m, p.up, p.down, gens) == 1;
         // The orbits of the coatoms, each named by its least coatom number.
         for (int i = 0; i < k; ++i) orbit[i] = i;
@@ -237,6 +261,20 @@ struct Grower {
                     if (a != b) orbit[std::max(a, b)] = std::min(a, b);
                 }
             for (int i = 0; i < k; ++i) orbit[i] = find(i);
+            // The group the automorphisms induce on the coatoms, when it is
+            // small: the closure of the generators' actions.
+            group.clear();
+            std::string id(k, '\0');
+            for (int i = 0; i < k; ++i) id[i] = static_cast<char>(i);
+            group.push_back(id);
+            for (size_t at = 0; at < group.size() && group.size() <= maxgroup; ++at)
+                for (size_t g = 0; g + m <= gens.size(); g += m) {
+                    std::string h(k, '\0');
+                    for (int i = 0; i < k; ++i)
+                        h[i] = static_cast<char>(number[gens[g + co[static_cast<uint8_t>(group[at][i])]]]);
+                    if (std::find(group.begin(), group.end(), h) == group.end()) group.push_back(std::move(h));
+                }
+            if (group.size() > maxgroup) group.clear();
         }
     }
 
@@ -296,8 +334,14 @@ struct Grower {
         else known.clear();
         // One new coatom: it covers every coatom of the parent, no list needed.
         if (hi - p.n >= 2) candidates();
-        signatures.clear();
+        families.clear();
+        familysizes.clear();
         search(0, 1, 0, 0);
+        std::vector<int> bysize(maxenumerate + 1, 0);
+        bool twins = false;
+        for (const int cn : sizes) twins |= ++bysize[cn] > 1;
+        if (!twins) return;
+        symmetry();
         if (!trivial) settle();
     }
 
@@ -305,13 +349,50 @@ struct Grower {
     // isomorphism class: a child whose signature is its own is one; the
     // others are told apart by their canonical forms.
     void settle() {
+        // Keys: with the group, the least image of the family (equal
+        // exactly for isomorphic children); without, the family up to orbits,
+        // equal for isomorphic children, canonised where it is shared.
+        std::vector<std::string> keys(sizes.size());
+        size_t f = 0;
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            const int j = familysizes[i];
+            const Set* family = families.data() + f;
+            f += j;
+            uint64_t least[maxenumerate], image[maxenumerate];
+            if (!group.empty()) {
+                for (size_t g = 0; g < group.size(); ++g) {
+                    for (int t = 0; t < j; ++t) {
+                        Set x = 0;
+                        for (Set s = family[t]; s; s &= s - 1) x |= bit(static_cast<uint8_t>(group[g][std::countr_zero(s)]));
+                        image[t] = x;
+                    }
+                    std::sort(image, image + j);
+                    int t = 0;
+                    while (g > 0 && t < j && image[t] == least[t]) ++t;
+                    if (g == 0 || (t < j && image[t] < least[t]))
+                        for (int u = 0; u < j; ++u) least[u] = image[u];
+                }
+            } else {
+                for (int t = 0; t < j; ++t) {
+                    uint64_t h = 0;
+                    for (Set s = family[t]; s; s &= s - 1) h += uint64_t{1} << (2 * orbit[std::countr_zero(s)]);
+                    least[t] = h;
+                }
+                std::sort(least, least + j);
+            }
+            keys[i].assign(reinterpret_cast<const char*>(least), sizeof(uint64_t) * j);
+            keys[i].push_back(static_cast<char>(sizes[i]));
+        }
         std::unordered_map<std::string, int> shared;
-        for (const std::string& s : signatures) ++shared[s];
+        if (group.empty())
+            for (const std::string& key : keys) ++shared[key];
         size_t at = 0, w = 0, wat = 0;
         for (size_t i = 0; i < sizes.size(); ++i) {
             const int cn = sizes[i];
             bool keep = true;
-            if (shared[signatures[i]] > 1) {
+            if (!group.empty()) {
+                keep = seen.insert(keys[i]).second;
+            } else if (shared[keys[i]] > 1) {
                 Set up[maxenumerate], down[maxenumerate];
                 for (int e = 0; e < cn; ++e) up[e] = rows[at + e];
                 downrows(cn, up, down);
@@ -416,6 +497,25 @@ struct Grower {
             for (int i = 0; i < k; ++i)
                 if (linked[i] & ~together[i]) return;
         }
+        // Of a family and its image under a swap of twins (isomorphic
+        // children) only the lesser (as sorted lists of binary numbers) is
+        // built: the least of each orbit passes every such test, and the
+        // children that still agree are told apart below.
+        for (const auto& [a, b] : twins) {
+            Set image[maxenumerate];
+            bool moved = false;
+            for (int t = 0; t < j; ++t) {
+                const Set x = chosen[t], ab = bit(a) | bit(b);
+                const Set y = (x & ab) == bit(a) || (x & ab) == bit(b) ? x ^ ab : x;
+                moved |= y != x;
+                image[t] = y;
+            }
+            if (!moved) continue;
+            std::sort(image, image + j);
+            int t = 0;
+            while (t < j && image[t] == chosen[t]) ++t;
+            if (t < j && image[t] < chosen[t]) return;
+        }
         const int m = p.n, cn = m + j, top = cn - 1;
         Order c;
         c.n = cn;
@@ -430,22 +530,8 @@ struct Grower {
         c.finish();
         const bool member = c.holds(cls, true);
         if (last ? !member : !c.holds(cls, false)) return;
-        if (!trivial) {
-            // The family with each coatom replaced by its orbit under Aut(P):
-            // equal for isomorphic children. Children whose signature no
-            // other child shares need no canonical form (settle()).
-            std::string sig;
-            uint64_t parts[maxenumerate];
-            for (int t = 0; t < j; ++t) {
-                uint64_t h = 0;
-                for (Set s = chosen[t]; s; s &= s - 1) h += uint64_t{1} << (2 * orbit[std::countr_zero(s)]);
-                parts[t] = h;
-            }
-            std::sort(parts, parts + j);
-            sig.assign(reinterpret_cast<const char*>(parts), sizeof(uint64_t) * j);
-            sig.push_back(static_cast<char>(cn));
-            signatures.push_back(std::move(sig));
-        }
+        for (int t = 0; t < j; ++t) families.push_back(chosen[t]);
+        familysizes.push_back(j);
         sizes.push_back(cn);
         members.push_back(member);
         for (int e = 0; e < cn; ++e) rows.push_back(static_cast<uint32_t>(c.up[e]));
