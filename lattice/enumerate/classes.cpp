@@ -24,8 +24,14 @@
 // maps onto each other (an isomorphism of the children maps coatoms to
 // coatoms and so restricts to P). The search meets every family once (the
 // S_c chosen in increasing order as binary numbers, a set repeated only
-// when it has one member); when Aut(P) is trivial its children are pairwise
-// non-isomorphic. Otherwise a child whose family, each coatom replaced by
+// when it has one member). Two coatoms of P with the same lower covers
+// (twins) are swapped by an automorphism of P, so of a family and its image
+// under such a swap only the lesser (as sorted lists of binary numbers) is
+// built: the least family of each orbit of Aut(P) passes every such test,
+// so no child is lost, and those that remain isomorphic are told apart as
+// follows. Only children of one size may be isomorphic, and only then is
+// Aut(P) sought; when it is trivial they are pairwise non-isomorphic.
+// Otherwise a child whose family, each coatom replaced by
 // its orbit under Aut(P), is that of no other child is isomorphic to no
 // other (an isomorphism carries the family onto the other's by an
 // automorphism, which keeps orbits); the others are canonised (nauty) and
