@@ -773,7 +773,7 @@ void addlattices(CLI::App& app) {
     CLI::App* sub = app.add_subcommand(
         "lattices",
         "every lattice with M to N elements, each once up to isomorphism, named L<n>_<i> in latkit's order");
-    sub->add_option("N", o->n, "the largest size (count: 1 to 16; posets, table: 2 to 13; json: 1 to 13)")->required();
+    sub->add_option("N", o->n, "the largest size (count: 1 to 18; posets, table: 2 to 13; json: 1 to 13; with --class: up to 32; with identities and no class: counts up to 15)")->required();
     CLI::Option* min = sub->add_option("--min", o->min, "the smallest size (default 1 for count, 2 for posets and table)");
     sub->add_option("--format", o->format,
                     "count (a line \"size number\" per size), posets (a poset file for Ordanik) or table "
