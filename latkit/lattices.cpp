@@ -19,7 +19,9 @@
 #include <memory>
 #include <optional>
 
+#include "lattice/enumerate/classes.h"
 #include "lattice/enumerate/enumerate.h"
+#include "lattice/equations/identity.h"
 #include "formats/latticejson.h"
 #include "formats/posetfile.h"
 #include "formats/tablefile.h"
@@ -42,6 +44,9 @@ namespace {
 // hold 16.9 million lattices (tens of gigabytes).
 constexpr int maxcount = 18;
 constexpr int maxfiles = 13;
+// Counts of all lattices in which identities hold build every lattice of
+// N elements: 15 elements are 152 million of them.
+constexpr int maxidentities = 15;
 // Lattices handed to the file writers at a time.
 constexpr size_t piece = 1000;
 
@@ -54,8 +59,13 @@ struct LatticesOptions {
     int threads = 1;
     std::string part;        // "R/M"
     std::string checkpoint;  // the checkpoint file
+    // A selection: lattices of classes (all must hold), in which identities
+    // hold or fail; the first one only.
+    std::vector<std::string> classes, satisfying, failing;
+    bool first = false;
     // Which of them were given.
     bool hasmin = false, hasperfile = false;
+    bool selecting() const { return !classes.empty() || !satisfying.empty() || !failing.empty() || first; }
 };
 
 // The poset or table files: one file, or files of K lattices each.
@@ -153,12 +163,18 @@ void check(const LatticesOptions& o) {
     if (!o.part.empty() && !parsepart(o.part, r, m))
         throw platform::AbnormalEnd(1, "--part must be R/M with 0 <= R < M <= 1048576, not \"" + o.part + "\"");
     if (files && !o.checkpoint.empty()) throw platform::AbnormalEnd(1, "--checkpoint is for --format count");
+    if (o.first && (!o.part.empty() || !o.checkpoint.empty()))
+        throw platform::AbnormalEnd(1, "--first looks for one lattice: leave out --part and --checkpoint");
     if (!o.part.empty() && o.hasmin && o.min != o.n)
         throw platform::AbnormalEnd(1, std::string("--part ") + (files ? "lists" : "counts") +
                                            " the lattices of N elements only: leave out --min");
     // One or two elements are one lattice, not pieces to share out.
     if (!o.part.empty() && o.n < 3) throw platform::AbnormalEnd(1, "--part is for N of 3 or more");
-    const int most = files ? maxfiles : maxcount;
+    // A class listing holds the class's lattices of up to N - 1 elements,
+    // far fewer than all; identities are tested on every lattice listed.
+    const int most = o.selecting() ? (!o.classes.empty() ? lat::maxenumerate : files ? maxfiles : maxidentities)
+                     : files        ? maxfiles
+                                    : maxcount;
     if (o.n < 1 || o.n > most)
         throw platform::AbnormalEnd(1, "N must be from 1 to " + std::to_string(most) + " for --format " + o.format + ", not " +
                           std::to_string(o.n));
@@ -372,13 +388,339 @@ void listbypieces(const LatticesOptions& o, ProgressLine& progress) {
     notelongposetfile(o, writer.finish());
 }
 
+// A selection of the lattices: those of some classes (a class listing,
+// lattice/enumerate/classes.h, names <class><n>_<i>), or of all lattices
+// (names L<n>_<i> as in the full listing), in which the given identities
+// hold and the --failing ones fail.
+struct Selection {
+    lat::ClassSet cls = 0;
+    std::vector<lat::Equation> holds, fails;
+
+    explicit Selection(const LatticesOptions& o) {
+        for (const std::string& name : o.classes) {
+            const lat::ClassSet c = lat::classofname(name);
+            if (!c) {
+                std::string known;
+                for (const std::string& k : lat::classnames()) known += (known.empty() ? "" : ", ") + k;
+                throw platform::AbnormalEnd(1, "--class " + name + ": the classes are " + known);
+            }
+            cls |= c;
+        }
+        for (const std::string& t : o.satisfying) holds.push_back(lat::parseequation(t));
+        for (const std::string& t : o.failing) fails.push_back(lat::parseequation(t));
+    }
+    bool identities() const { return !holds.empty() || !fails.empty(); }
+    bool pass(const lat::Lattice& l) const {
+        for (const lat::Equation& e : holds)
+            if (!lat::checkidentity(e, l).holds) return false;
+        for (const lat::Equation& e : fails)
+            if (lat::checkidentity(e, l).holds) return false;
+        return true;
+    }
+    // Lattice i of a level under its name in the listing.
+    lat::Lattice lattice(const lat::Level& level, uint64_t i) const {
+        lat::Lattice l = level.lattice(i);
+        if (cls) l.name = lat::classprefix(cls) + std::to_string(level.n) + "_" + std::to_string(level.first + i + 1);
+        return l;
+    }
+    uint64_t countlevel(const lat::Level& level) const {
+        if (!identities()) return level.count;
+        uint64_t k = 0;
+        for (uint64_t i = 0; i < level.count; ++i) k += pass(level.lattice(i));
+        return k;
+    }
+    // What a checkpoint and a part file name as the run.
+    std::string run(int n) const {
+        std::string s = "lattices " + std::to_string(n);
+        if (cls) s += " class " + lat::classprefix(cls);
+        for (const lat::Equation& e : holds) s += " satisfying " + lat::print(e, lat::TermStyle::ascii);
+        for (const lat::Equation& e : fails) s += " failing " + lat::print(e, lat::TermStyle::ascii);
+        return s + " pieces " + std::to_string(lat::maxlevelpieces) + (cls ? " of all parents" : " from " + std::to_string(n - 1));
+    }
+    std::string what() const {
+        std::string s = cls ? "the " + lat::classprefix(cls) + " lattices" : "the lattices";
+        for (size_t i = 0; i < holds.size(); ++i) s += (i ? " and " : " in which ") + lat::print(holds[i]) + (i + 1 == holds.size() ? " holds" : "");
+        for (size_t i = 0; i < fails.size(); ++i)
+            s += std::string(i == 0 ? (holds.empty() ? " in which " : " and ") : " and ") + lat::print(fails[i]) + (i + 1 == fails.size() ? " fails" : "");
+        return s;
+    }
+};
+
+// The lattices of a selection by pieces of its last size: a class listing's
+// pieces, or the full listing's pieces of parents. Levels below N are given
+// to each as they are made (stored, every lattice of the size).
+class SelectionSource {
+public:
+    SelectionSource(const LatticesOptions& o, const Selection& s, const std::function<void(const lat::Level&)>& each,
+                    const lat::ProgressFn& progress)
+        : n_(o.n) {
+        if (s.cls) {
+            classes_ = std::make_unique<lat::ClassLevels>(o.n, s.cls, o.threads, each);
+        } else if (o.n >= 3) {
+            all_ = std::make_unique<lat::LastLevel>(o.n, o.threads, each, progress, 1);
+        } else {
+            lat::enumeratelevels(o.n, 1, true, [&](const lat::Level& l) {
+                if (l.n < o.n) each(l);
+                else small_ = l;
+            });
+        }
+    }
+    uint64_t pieces() const { return classes_ ? classes_->pieces() : all_ ? all_->pieces() : 1; }
+    uint64_t parents(uint64_t k) const { return classes_ ? classes_->parents(k) : all_ ? all_->parents(k) : 1; }
+    // Every lattice of each piece, as listed (not filtered).
+    std::vector<uint64_t> countaslisted(const std::vector<uint64_t>& batch) {
+        if (classes_) return classes_->count(batch);
+        if (all_) return all_->countaslisted(batch);
+        std::vector<uint64_t> c;
+        for (uint64_t k : batch) c.push_back(k == 0 ? 1 : 0);
+        return c;
+    }
+    std::vector<lat::Level> list(const std::vector<uint64_t>& batch, const std::vector<uint64_t>& first,
+                                 const std::function<void()>& tick = {}, double interval = 0.25) {
+        if (classes_) return classes_->list(batch, first, tick, interval);
+        if (all_) return all_->list(batch, first, tick, interval);
+        std::vector<lat::Level> out;
+        for (size_t i = 0; i < batch.size(); ++i) {
+            lat::Level l = batch[i] == 0 ? small_ : lat::Level{n_, 0, true, {}, 0};
+            l.first = first[i];
+            out.push_back(std::move(l));
+        }
+        return out;
+    }
+    // The selected lattices of each piece: counted without building them
+    // when only classes are asked for.
+    std::vector<uint64_t> count(const Selection& s, const std::vector<uint64_t>& batch,
+                                const std::function<void()>& tick, double interval) {
+        if (!s.identities() && classes_) return classes_->count(batch, tick, interval);
+        std::vector<uint64_t> out;
+        for (const lat::Level& l : list(batch, std::vector<uint64_t>(batch.size(), 0), tick, interval))
+            out.push_back(s.countlevel(l));
+        return out;
+    }
+
+private:
+    int n_;
+    std::unique_ptr<lat::ClassLevels> classes_;
+    std::unique_ptr<lat::LastLevel> all_;
+    lat::Level small_;
+};
+
+// The count of a selection, in parts, resumable and over MPI as the count
+// of all lattices is.
+void countselected(const LatticesOptions& o, const Selection& s, int min, ProgressLine& progress) {
+    int part = 0, parts = 1;
+    if (!o.part.empty()) parsepart(o.part, part, parts);
+    const bool writer = distributed::rank() == 0;
+    std::unique_ptr<Checkpoint> checkpoint;
+    if (writer && !o.checkpoint.empty()) {
+        checkpoint = std::make_unique<Checkpoint>(
+            o.checkpoint, s.run(o.n) + " part " + std::to_string(part) + "/" + std::to_string(parts));
+        if (checkpoint->earlierpieces() > 0)
+            std::fprintf(stderr, "latkit: resuming from %s: %zu pieces done before\n", o.checkpoint.c_str(),
+                         checkpoint->earlierpieces());
+    }
+    std::unique_ptr<platform::OutputFile> out;
+    if (writer) out = std::make_unique<platform::OutputFile>(o.out);
+    SelectionSource source(o, s, [&](const lat::Level& l) {
+        if (writer && o.part.empty() && l.n >= min) {
+            progress.clear();
+            out->line(std::to_string(l.n) + " " + std::to_string(s.countlevel(l)));
+            out->flush();
+        }
+    }, writer ? progressof(progress) : lat::ProgressFn{});
+    std::vector<uint64_t> todo;
+    uint64_t parentstodo = 0;
+    for (uint64_t k = static_cast<uint64_t>(part); k < source.pieces(); k += static_cast<uint64_t>(parts))
+        if (!checkpoint || !checkpoint->finished(k)) {
+            todo.push_back(k);
+            parentstodo += source.parents(k);
+        }
+    uint64_t count = 0, parentsdone = 0;
+    if (checkpoint)
+        for (const auto& [piece, n] : checkpoint->earlier()) count += static_cast<uint64_t>(n);
+    const auto t0 = std::chrono::steady_clock::now();
+    try {
+        distributed::sharepieces(
+            todo, [&](const std::vector<uint64_t>& batch, const std::function<void()>& tick) {
+                const std::vector<uint64_t> counts = source.count(s, batch, tick, distributed::active() ? 0.05 : 0.25);
+                return std::vector<lat::Count128>(counts.begin(), counts.end());
+            },
+            [&](uint64_t piece, lat::Count128 lattices) {
+                count += static_cast<uint64_t>(lattices);
+                parentsdone += source.parents(piece);
+                if (checkpoint) checkpoint->record(piece, lattices);
+            },
+            [&] {
+                if (checkpoint) checkpoint->tick();
+                const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                if (parentsdone > 0 && parentstodo > 0)
+                    progress.show(std::to_string(o.n) + " elements: " + withcommas(count) + " lattices",
+                                  static_cast<double>(parentsdone) / parentstodo, 0,
+                                  t * (parentstodo - parentsdone) / parentsdone);
+            });
+    } catch (const platform::AbnormalEnd&) {
+        if (checkpoint) checkpoint->sync();
+        progress.clear();
+        if (checkpoint && platform::interrupted())
+            std::fprintf(stderr, "latkit: the finished pieces are in %s; the same command resumes the count\n",
+                         o.checkpoint.c_str());
+        throw;
+    }
+    progress.clear();
+    if (!writer) return;
+    if (checkpoint) checkpoint->sync();
+    if (o.part.empty()) {
+        out->line(std::to_string(o.n) + " " + std::to_string(count));
+    } else {
+        Part p;
+        p.run = s.run(o.n);
+        p.part = part;
+        p.parts = parts;
+        p.count = count;
+        out->write(parttext(p));
+    }
+    out->commit();
+}
+
+// The listing of a selection (posets, table, json), whole or a part of the
+// last size under the names of the whole listing.
+void listselected(const LatticesOptions& o, const Selection& s, int min, ProgressLine& progress) {
+    int part = 0, parts = 1;
+    if (!o.part.empty()) parsepart(o.part, part, parts);
+    std::vector<std::string> comments = {
+        "Every one of " + s.what() + " with " + std::to_string(o.part.empty() ? min : o.n) + " to " + std::to_string(o.n) +
+            " elements, each once up to isomorphism, in latkit's order" +
+            (s.cls ? " of the class listing (" + lat::classprefix(s.cls) + "<n>_<i>)." : "."),
+        std::string("Written by latkit ") + version + "."};
+    if (!o.part.empty())
+        comments.insert(comments.begin() + 1, "Part " + std::to_string(part) + " of " + std::to_string(parts) +
+                                                  " of the last size: the pieces k with k mod " + std::to_string(parts) +
+                                                  " = " + std::to_string(part) + ", named as in the whole listing.");
+    LatticeWriter writer(o, comments);
+    auto add = [&](const lat::Level& l) {
+        for (uint64_t i = 0; i < l.count; ++i) {
+            lat::Lattice x = s.lattice(l, i);
+            if (s.pass(x)) writer.add(std::move(x));
+        }
+    };
+    SelectionSource source(o, s, [&](const lat::Level& l) {
+        if (o.part.empty() && l.n >= min) {
+            progress.clear();
+            add(l);
+        }
+    }, progressof(progress));
+    std::vector<uint64_t> todo;
+    for (uint64_t k = static_cast<uint64_t>(part); k < source.pieces(); k += static_cast<uint64_t>(parts)) todo.push_back(k);
+    // The names of a part's lattices: the lattices listed in the pieces before.
+    std::vector<uint64_t> first;
+    if (!o.part.empty()) {
+        const uint64_t counted = todo.empty() ? 0 : todo.back();
+        first.assign(counted + 1, 0);
+        for (uint64_t from = 0; from < counted; from += piecebatch) {
+            std::vector<uint64_t> batch;
+            for (uint64_t k = from; k < std::min<uint64_t>(counted, from + piecebatch); ++k) batch.push_back(k);
+            const std::vector<uint64_t> counts = source.countaslisted(batch);
+            for (size_t i = 0; i < batch.size(); ++i) first[batch[i] + 1] = first[batch[i]] + counts[i];
+        }
+    }
+    uint64_t listed = 0;
+    for (size_t from = 0; from < todo.size(); from += piecebatch) {
+        const size_t to = std::min(todo.size(), from + piecebatch);
+        const std::vector<uint64_t> batch(todo.begin() + static_cast<std::ptrdiff_t>(from),
+                                          todo.begin() + static_cast<std::ptrdiff_t>(to));
+        std::vector<uint64_t> firsts;
+        for (uint64_t k : batch) firsts.push_back(o.part.empty() ? 0 : first[k]);
+        for (lat::Level& l : source.list(batch, firsts)) {
+            if (o.part.empty()) l.first = listed;
+            listed += l.count;
+            add(l);
+        }
+    }
+    progress.clear();
+    notelongposetfile(o, writer.finish());
+}
+
+// --first: the smallest lattice of the selection (by size, then in listing
+// order), with the values of the variables where each --failing law fails.
+struct Found {
+    lat::Lattice l;
+};
+
+void firstselected(const LatticesOptions& o, const Selection& s, int min, ProgressLine& progress) {
+    std::optional<lat::Lattice> found;
+    auto look = [&](const lat::Level& l) {
+        if (l.n < min) return;
+        for (uint64_t i = 0; i < l.count; ++i) {
+            lat::Lattice x = s.lattice(l, i);
+            if (s.pass(x)) throw Found{std::move(x)};
+        }
+    };
+    try {
+        SelectionSource source(o, s, look, progressof(progress));
+        uint64_t listed = 0;
+        for (uint64_t from = 0; from < source.pieces(); from += piecebatch) {
+            std::vector<uint64_t> batch;
+            for (uint64_t k = from; k < std::min<uint64_t>(source.pieces(), from + piecebatch); ++k) batch.push_back(k);
+            for (lat::Level& l : source.list(batch, std::vector<uint64_t>(batch.size(), 0))) {
+                l.first = listed;
+                listed += l.count;
+                look(l);
+            }
+        }
+    } catch (Found& f) {
+        found = std::move(f.l);
+    }
+    progress.clear();
+    std::vector<std::string> report;
+    if (!found) {
+        report.push_back("none: no lattice with " + std::to_string(min) + " to " + std::to_string(o.n) + " elements is one of " + s.what());
+    } else {
+        const lat::Lattice& l = *found;
+        report.push_back("first: " + l.name + ", " + std::to_string(l.n) + " elements, the smallest of " + s.what());
+        std::string covers;
+        for (const auto& [a, b] : lat::coveringpairs(l.up)) covers += (covers.empty() ? "" : " ") + l.names[a] + "-" + l.names[b];
+        report.push_back("  covers: " + covers);
+        for (const lat::Equation& e : s.fails) {
+            const lat::IdentityResult r = lat::checkidentity(e, l);
+            std::string values;
+            for (size_t v = 0; v < e.vars.size(); ++v) values += (v ? ", " : "") + e.vars[v] + " = " + l.names[r.values[v]];
+            report.push_back("  fails: " + lat::print(e) + " at " + values + " (left side " + l.names[r.left] +
+                             ", right side " + l.names[r.right] + ")");
+        }
+        for (const lat::Equation& e : s.holds) report.push_back("  holds: " + lat::print(e));
+    }
+    if (o.format == "count") {
+        platform::OutputFile out(o.out);
+        for (const std::string& line : report) out.line(line);
+        out.commit();
+        return;
+    }
+    // The other formats: the lattice in the format, the report on standard error.
+    LatticeWriter writer(o, {"The smallest of " + s.what() + " with " + std::to_string(min) + " to " + std::to_string(o.n) + " elements.",
+                             std::string("Written by latkit ") + version + "."});
+    if (found) writer.add(lat::Lattice(*found));
+    writer.finish();
+    for (const std::string& line : report) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void runselected(const LatticesOptions& o, int min, ProgressLine& progress) {
+    const Selection s(o);
+    if (o.first) {
+        if (distributed::active() && distributed::rank() != 0) return;
+        return firstselected(o, s, min, progress);
+    }
+    if (o.format == "count") return countselected(o, s, min, progress);
+    if (distributed::active() && distributed::rank() != 0) return;
+    listselected(o, s, min, progress);
+}
+
 void run(LatticesOptions o) {
     check(o);
     const bool files = o.format != "count";
     const int min = o.hasmin ? o.min : o.format == "posets" || o.format == "table" ? 2 : 1;
     if (!o.hasperfile) o.perfile = 0;
     const int threads = o.threads;
-    if (!files && o.n > 14)
+    if (!files && o.n > 14 && o.classes.empty())
         std::fprintf(stderr,
                      "latkit: counting the lattices of %d elements takes a while (15: about a minute of processor "
                      "time; 16: ten minutes; 17: an hour and a half and 20 GB of memory for the lattices of 15; 18: "
@@ -386,6 +728,7 @@ void run(LatticesOptions o) {
                      o.n);
 
     ProgressLine progress;
+    if (o.selecting()) return runselected(o, min, progress);
     // From 4 elements on, the last size is counted by pieces of the
     // lattices two elements smaller, alone or shared (parts, checkpoints,
     // MPI): that holds the lattices of N - 2 elements in memory, not those
@@ -435,7 +778,7 @@ void addlattices(CLI::App& app) {
     CLI::App* sub = app.add_subcommand(
         "lattices",
         "every lattice with M to N elements, each once up to isomorphism, named L<n>_<i> in latkit's order");
-    sub->add_option("N", o->n, "the largest size (count: 1 to 16; posets, table: 2 to 13; json: 1 to 13)")->required();
+    sub->add_option("N", o->n, "the largest size (count: 1 to 18; posets, table: 2 to 13; json: 1 to 13; with --class: up to 32; with identities and no class: counts up to 15)")->required();
     CLI::Option* min = sub->add_option("--min", o->min, "the smallest size (default 1 for count, 2 for posets and table)");
     sub->add_option("--format", o->format,
                     "count (a line \"size number\" per size), posets (a poset file for Ordanik) or table "
@@ -457,6 +800,17 @@ void addlattices(CLI::App& app) {
     sub->add_option("--checkpoint", o->checkpoint,
                     "record each finished piece of the count of N elements in FILE (synced to disk); the same "
                     "command with the same FILE skips the pieces done and gives the total of an uninterrupted run");
+    sub->add_option("--class", o->classes,
+                    "only the lattices of a class: graded, semimodular, lower-semimodular, modular, distributive or "
+                    "geometric (given more than once: of every class given). Grown by levels, each lattice from the "
+                    "one without its coatoms, so that branches outside the class end early; named <class><n>_<i> in "
+                    "the class listing's order");
+    sub->add_option("--satisfying", o->satisfying,
+                    "only the lattices in which the identity holds (terms as for latkit identity; more than once: all)");
+    sub->add_option("--failing", o->failing, "only the lattices in which the identity fails (more than once: all fail)");
+    sub->add_flag("--first", o->first,
+                  "only the first lattice of the selection, the smallest (by size, then in the listing's order), "
+                  "with the values of the variables where each --failing law fails");
     sub->callback([o, min, perfile] {
         o->hasmin = min->count() > 0;
         o->hasperfile = perfile->count() > 0;

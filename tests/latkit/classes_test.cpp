@@ -1,0 +1,181 @@
+// latkit lattices --class, --satisfying, --failing and --first run as a
+// program: class counts, listings named in the class listing, parts that
+// together are the whole, resumed counts, the smallest separating lattices
+// of the textbooks, and refusals.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "common/runner.h"
+
+using lttest::run;
+using lttest::TempDir;
+
+namespace {
+
+const std::string latkit = LATKIT_EXE;
+const char* distributive = "x ∧ (y ∨ z) = (x ∧ y) ∨ (x ∧ z)";
+const char* modular = "x ∧ (y ∨ (x ∧ z)) = (x ∧ y) ∨ (x ∧ z)";
+
+lttest::RunResult lattices(const TempDir& dir, std::vector<std::string> args) {
+    args.insert(args.begin(), "lattices");
+    return run(latkit, args, dir.path());
+}
+
+std::vector<std::string> linesof(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// The "name" of each JSON line.
+std::vector<std::string> namesof(const std::string& text) {
+    std::vector<std::string> out;
+    for (const std::string& line : linesof(text)) {
+        const size_t at = line.find("\"name\":\"") + 8;
+        out.push_back(line.substr(at, line.find('"', at) - at));
+    }
+    return out;
+}
+
+TEST(ClassesCommand, CountsOfClassesAndIdentities) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"10", "--class", "distributive"}, "1 1\n2 1\n3 1\n4 2\n5 3\n6 5\n7 8\n8 15\n9 26\n10 47\n"},
+        {{"12", "--class", "modular", "--min", "11"}, "11 343\n12 766\n"},
+        {{"12", "--class", "semimodular", "--min", "12"}, "12 1376\n"},
+        {{"12", "--class", "lower-semimodular", "--min", "12"}, "12 1376\n"},
+        // Both semimodularities are modularity.
+        {{"12", "--class", "semimodular", "--class", "lower-semimodular", "--min", "12"}, "12 766\n"},
+        // The same classes by their laws on every lattice.
+        {{"9", "--satisfying", modular, "--min", "9"}, "9 72\n"},
+        {{"9", "--satisfying", distributive, "--min", "9"}, "9 26\n"},
+        {{"9", "--class", "modular", "--failing", distributive, "--min", "8"}, "8 19\n9 46\n"},
+        {{"9", "--satisfying", modular, "--failing", distributive, "--min", "8"}, "8 19\n9 46\n"},
+        {{"2", "--class", "geometric"}, "1 1\n2 1\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::string shown;
+        for (const auto& a : c.args) shown += a + " ";
+        SCOPED_TRACE(shown);
+        const auto r = lattices(dir, c.args);
+        ASSERT_EQ(r.exitcode, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+    }
+}
+
+// A class listing names its lattices <class><n>_<i>; a listing of all
+// lattices filtered by an identity keeps the names of the full listing.
+TEST(ClassesCommand, ListingsAreNamedAndAgreeWithTheCounts) {
+    TempDir dir;
+    const auto m = lattices(dir, {"8", "--class", "modular", "--format", "json"});
+    ASSERT_EQ(m.exitcode, 0) << m.err;
+    const auto names = namesof(m.out);
+    ASSERT_EQ(names.size(), 1u + 1 + 1 + 2 + 4 + 8 + 16 + 34);
+    EXPECT_EQ(names.front(), "modular1_1");
+    EXPECT_EQ(names.back(), "modular8_34");
+    const auto five = lattices(dir, {"5", "--failing", distributive, "--format", "json"});
+    ASSERT_EQ(five.exitcode, 0) << five.err;
+    EXPECT_EQ(namesof(five.out), (std::vector<std::string>{"L5_1", "L5_2"}));
+    const auto posets = lattices(dir, {"7", "--class", "geometric", "--class", "modular", "--format", "posets"});
+    ASSERT_EQ(posets.exitcode, 0) << posets.err;
+    EXPECT_NE(posets.out.find("modular-geometric5_1"), std::string::npos) << posets.out;
+}
+
+// The parts of a class listing together are the whole listing, in its
+// order and under its names; counted parts sum to the whole count; a
+// count resumed from its checkpoint gives the same total.
+TEST(ClassesCommand, PartsAndCheckpoints) {
+    TempDir dir;
+    for (const std::string cls : {"graded", "modular"}) {
+        SCOPED_TRACE(cls);
+        const auto whole = lattices(dir, {"10", "--class", cls, "--min", "10", "--format", "json"});
+        ASSERT_EQ(whole.exitcode, 0) << whole.err;
+        std::vector<std::string> joined;
+        std::vector<std::string> files;
+        for (const std::string part : {"0/3", "1/3", "2/3"}) {
+            const auto p = lattices(dir, {"10", "--class", cls, "--part", part, "--format", "json"});
+            ASSERT_EQ(p.exitcode, 0) << p.err;
+            for (const auto& line : linesof(p.out)) joined.push_back(line);
+            const std::string f = "part" + std::to_string(files.size()) + ".txt";
+            ASSERT_EQ(lattices(dir, {"10", "--class", cls, "--part", part, "-o", f}).exitcode, 0);
+            files.push_back(f);
+        }
+        std::vector<std::string> all = linesof(whole.out);
+        std::sort(all.begin(), all.end());
+        std::sort(joined.begin(), joined.end());
+        EXPECT_EQ(joined, all);
+        std::vector<std::string> args = {"sum"};
+        args.insert(args.end(), files.begin(), files.end());
+        const auto sum = run(latkit, args, dir.path());
+        ASSERT_EQ(sum.exitcode, 0) << sum.err;
+        EXPECT_NE(sum.out.find("count: " + std::to_string(all.size()) + "\n"), std::string::npos) << sum.out;
+        const std::string ck = cls + "-checkpoint.txt";
+        const auto first = lattices(dir, {"10", "--class", cls, "--min", "10", "--checkpoint", ck});
+        const auto again = lattices(dir, {"10", "--class", cls, "--min", "10", "--checkpoint", ck});
+        ASSERT_EQ(first.exitcode + again.exitcode, 0) << first.err << again.err;
+        EXPECT_EQ(first.out, "10 " + std::to_string(all.size()) + "\n");
+        EXPECT_EQ(again.out, first.out);
+        EXPECT_NE(again.err.find("resuming"), std::string::npos) << again.err;
+    }
+}
+
+// M3 is the smallest lattice where the modular law holds and the
+// distributive law fails; N5 the smallest where the modular law fails.
+TEST(ClassesCommand, FirstSeparatingLattices) {
+    TempDir dir;
+    const auto m3 = lattices(dir, {"8", "--satisfying", modular, "--failing", distributive, "--first"});
+    ASSERT_EQ(m3.exitcode, 0) << m3.err;
+    EXPECT_EQ(m3.out,
+              "first: L5_1, 5 elements, the smallest of the lattices in which x ∧ (y ∨ (x ∧ z)) = (x ∧ y) ∨ (x ∧ z) "
+              "holds and x ∧ (y ∨ z) = (x ∧ y) ∨ (x ∧ z) fails\n"
+              "  covers: 0-a 0-b 0-c a-1 b-1 c-1\n"
+              "  fails: x ∧ (y ∨ z) = (x ∧ y) ∨ (x ∧ z) at x = a, y = b, z = c (left side a, right side 0)\n"
+              "  holds: x ∧ (y ∨ (x ∧ z)) = (x ∧ y) ∨ (x ∧ z)\n");
+    const auto n5 = lattices(dir, {"8", "--failing", modular, "--first"});
+    ASSERT_EQ(n5.exitcode, 0) << n5.err;
+    EXPECT_NE(n5.out.find("first: L5_2, 5 elements"), std::string::npos) << n5.out;
+    EXPECT_NE(n5.out.find("covers: 0-a 0-b a-1 b-c c-1"), std::string::npos) << n5.out;
+    // Within a class: the smallest modular lattice that is not distributive.
+    const auto cm = lattices(dir, {"8", "--class", "modular", "--failing", distributive, "--first", "--format", "json"});
+    ASSERT_EQ(cm.exitcode, 0) << cm.err;
+    EXPECT_EQ(namesof(cm.out).size(), 1u);
+    EXPECT_NE(cm.out.find("\"size\":5"), std::string::npos) << cm.out;
+    EXPECT_NE(cm.err.find("fails: x ∧ (y ∨ z)"), std::string::npos) << cm.err;
+    // None: a distributive lattice where the distributive law fails.
+    const auto none = lattices(dir, {"9", "--class", "distributive", "--failing", distributive, "--first"});
+    ASSERT_EQ(none.exitcode, 0) << none.err;
+    EXPECT_EQ(none.out.rfind("none: ", 0), 0u) << none.out;
+}
+
+TEST(ClassesCommand, BadArgumentsExitOneWithOneLine) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"5", "--class", "boolean"},
+        {"5", "--satisfying", "x + = y"},
+        {"9", "--failing", modular, "--first", "--part", "0/2"},
+        {"9", "--class", "modular", "--first", "--checkpoint", "c.txt"},
+        {"33", "--class", "modular"},
+        {"16", "--satisfying", modular},
+        {"2", "--class", "modular", "--part", "1/2"},
+    };
+    for (const auto& args : cases) {
+        TempDir dir;
+        const auto r = lattices(dir, args);
+        std::string shown;
+        for (const auto& a : args) shown += a + " ";
+        SCOPED_TRACE(shown);
+        EXPECT_EQ(r.exitcode, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("latkit: ", 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_TRUE(dir.list().empty());
+    }
+}
+
+}  // namespace
