@@ -212,6 +212,80 @@ bool endsin(const std::string& path, const std::string& ext) {
     return true;
 }
 
+// Graphviz's layout for the page: a lattice much wider than high (the free
+// lattices are) is stretched upward, up to six times, so that it fills a
+// screen more nearly and its edges cross at wider angles.
+// Past this many elements Graphviz's layout takes minutes; levels() is used.
+constexpr size_t maxgraphviz = 3000;
+
+// A layout by levels of our own for large posets: an element's level is the
+// length of the longest chain below it; within a level the elements are
+// ordered by the mean place of their lower covers, then of their upper
+// covers, twice over (the barycentre rule), and spaced evenly about the
+// middle. Linear in the covering pairs for each sweep.
+std::vector<std::pair<double, double>> levels(const Diagram& d) {
+    const int n = static_cast<int>(d.labels.size());
+    std::vector<std::vector<int>> lower(n), upper(n);
+    for (auto [a, b] : d.covers) {
+        upper[a].push_back(b);
+        lower[b].push_back(a);
+    }
+    std::vector<int> level(n, 0), waiting(n), order;
+    for (int e = 0; e < n; ++e)
+        if ((waiting[e] = static_cast<int>(lower[e].size())) == 0) order.push_back(e);
+    for (size_t k = 0; k < order.size(); ++k)
+        for (int b : upper[order[k]]) {
+            level[b] = std::max(level[b], level[order[k]] + 1);
+            if (--waiting[b] == 0) order.push_back(b);
+        }
+    int top = 0;
+    for (int e = 0; e < n; ++e) top = std::max(top, level[e]);
+    std::vector<std::vector<int>> rows(static_cast<size_t>(top) + 1);
+    for (int e = 0; e < n; ++e) rows[level[e]].push_back(e);
+    std::vector<double> place(n);
+    auto number = [&](const std::vector<int>& row) {
+        for (size_t k = 0; k < row.size(); ++k) place[row[k]] = static_cast<double>(k);
+    };
+    for (const auto& row : rows) number(row);
+    auto sweep = [&](size_t r, const std::vector<std::vector<int>>& by) {
+        std::vector<std::pair<double, int>> keyed;
+        for (int e : rows[r]) {
+            double sum = 0;
+            for (int o : by[e]) sum += place[o];
+            keyed.emplace_back(by[e].empty() ? place[e] : sum / static_cast<double>(by[e].size()), e);
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [](auto& x, auto& y) { return x.first < y.first; });
+        for (size_t k = 0; k < keyed.size(); ++k) rows[r][k] = keyed[k].second;
+        number(rows[r]);
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (size_t r = 1; r < rows.size(); ++r) sweep(r, lower);
+        for (size_t r = rows.size() - 1; r-- > 0;) sweep(r, upper);
+    }
+    std::vector<std::pair<double, double>> at(n);
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t k = 0; k < rows[r].size(); ++k)
+            at[rows[r][k]] = {(static_cast<double>(k) - static_cast<double>(rows[r].size() - 1) / 2) * 32.0,
+                              static_cast<double>(r) * 50.0};
+    return at;
+}
+
+std::vector<std::pair<double, double>> pagelayout(const Diagram& d) {
+    std::vector<std::pair<double, double>> at = d.labels.size() > maxgraphviz ? levels(d) : layout(d);
+    if (at.empty()) return at;
+    double x0 = at[0].first, x1 = x0, y0 = at[0].second, y1 = y0;
+    for (auto [x, y] : at) {
+        x0 = std::min(x0, x), x1 = std::max(x1, x);
+        y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+    const double wanted = (x1 - x0) / 1.6;
+    if (y1 > y0 && wanted > y1 - y0) {
+        const double factor = std::min(6.0, wanted / (y1 - y0));
+        for (auto& p : at) p.second = y0 + (p.second - y0) * factor;
+    }
+    return at;
+}
+
 // The posets as they go into the page, laid out by Graphviz.
 std::vector<PagePoset> pageposets(const std::vector<lat::Poset>& posets) {
     std::vector<PagePoset> out;
@@ -224,7 +298,7 @@ std::vector<PagePoset> pageposets(const std::vector<lat::Poset>& posets) {
         Diagram d;
         d.labels = p.names;
         d.covers = q.covers;
-        q.at = layout(d);
+        q.at = pagelayout(d);
         out.push_back(std::move(q));
     }
     return out;
@@ -255,7 +329,7 @@ PagePoset pagefree(const FreeInput& in, const FreeProduct& fp) {
     Diagram d;
     d.labels = q.names;
     d.covers = q.covers;
-    q.at = layout(d);
+    q.at = pagelayout(d);
     return q;
 }
 

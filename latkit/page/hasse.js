@@ -178,7 +178,8 @@
   }
 
   function draw(which) {
-    P = prepare(data.posets[which]);
+    const p = data.posets[which];
+    P = prepare(p);
     chosen = [];
     found = -1;
     const top = P.top;
@@ -203,7 +204,7 @@
       c.dataset.base = cls;
       fn.appendChild(c);
       marks.push(c);
-      const t = el('text', { x: X(e), y: Y(e) + R + 8 });
+      const t = el('text', { x: X(e) + R + 2, y: Y(e) });
       t.textContent = label(e);
       ft.appendChild(t);
       texts.push(t);
@@ -219,6 +220,10 @@
     $('counts').textContent = counts;
     $('about').textContent = P.about || '';
     $('labelchoice').hidden = !P.terms;
+    $('legendgen').hidden = P.generators.size === 0;
+    const g = (p.generators || []).map(([, name]) => name);
+    $('query').placeholder = g.length >= 3 ? 'name or term, e.g. ' + g[0] + ' ∧ (' + g[1] + ' ∨ ' + g[2] + ')'
+      : 'element name';
     $('message').textContent = '';
     $('message').className = '';
     document.title = P.name + ': Hasse diagram';
@@ -235,6 +240,8 @@
   function place() {
     world.setAttribute('transform', 'translate(' + view.tx + ',' + view.ty + ') scale(' + view.s + ')');
     world.classList.toggle('named', view.s >= NAMED);
+    // Names keep one size on the screen.
+    $('names').style.fontSize = (12 / view.s) + 'px';
   }
 
   function fit() {
@@ -243,7 +250,7 @@
     const xs = P.x, ys = P.y.map((y) => top - y);
     const x0 = Math.min(...xs) - R - 30, x1 = Math.max(...xs) + R + 30;
     const y0 = Math.min(...ys) - R - 10, y1 = Math.max(...ys) + R + 20;
-    view.s = Math.min(3, Math.max(0.02, Math.min(r.width / (x1 - x0), r.height / (y1 - y0))));
+    view.s = Math.min(2.5, Math.max(0.02, Math.min(r.width / (x1 - x0), r.height / (y1 - y0))));
     view.tx = (r.width - view.s * (x0 + x1)) / 2;
     view.ty = (r.height - view.s * (y0 + y1)) / 2;
     place();
@@ -298,17 +305,21 @@
         line('The interval from the meet to the join: ' + k + ' elements.');
       }
     }
+    // Only the classes that change are set: on large posets restyling
+    // every element is what takes the time.
     for (let e = 0; e < n; ++e) {
-      marks[e].setAttribute('class', marks[e].dataset.base + (state[e] ? ' ' + state[e] : '') +
-                            (e === found ? ' found' : ''));
-      texts[e].setAttribute('class', state[e] === 'dim' ? 'dim' : '');
+      const cls = marks[e].dataset.base + (state[e] ? ' ' + state[e] : '') + (e === found ? ' found' : '');
+      if (marks[e].getAttribute('class') !== cls) marks[e].setAttribute('class', cls);
+      const tcls = state[e] === 'dim' ? 'dim' : '';
+      if ((texts[e].getAttribute('class') || '') !== tcls) texts[e].setAttribute('class', tcls);
     }
     // An edge is lit when both its ends are in the up-set, both in the
     // down-set, or both in the interval.
     const side = (s) => (s === 'up' ? 1 : s === 'down' ? 2 : s === 'sel' ? 7 : s === 'dim' ? 0 : 4);
     P.covers.forEach(([a, b], k) => {
       const lit = chosen.length > 0 && (side(state[a]) & side(state[b])) !== 0;
-      lines[k].setAttribute('class', chosen.length === 0 ? 'edge' : lit ? 'edge lit' : 'edge dim');
+      const cls = chosen.length === 0 ? 'edge' : lit ? 'edge lit' : 'edge dim';
+      if (lines[k].getAttribute('class') !== cls) lines[k].setAttribute('class', cls);
     });
   }
 
