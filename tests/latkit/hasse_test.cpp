@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -315,6 +316,21 @@ TEST(HasseCommand, FreeLatticesOfTheBenchmarkInputs) {
     }
 }
 
+// With term labels a generator's mark holds its name, which is not written
+// beside it again; the caption under the picture is whole (names are cut,
+// captions are not).
+TEST(HasseCommand, TermLabelsNameEachGeneratorOnceAndTheCaptionIsWhole) {
+    TempDir dir;
+    const Svg svg = drawn(dir, {"--free", bench + "/fd3", "--labels", "terms"});
+    std::map<std::string, int> seen;
+    for (const auto& texts : svg.nodetexts)
+        for (const auto& t : texts) ++seen[t];
+    for (const char* g : {"x", "y", "z"}) EXPECT_EQ(seen[g], 1) << g;
+    const std::string text = unescape(dir.read("out.svg"));
+    EXPECT_NE(text.find("in a product of 6 factors: 18 elements, 3 atoms, 3 coatoms"), std::string::npos);
+    EXPECT_EQ(text.find("..."), std::string::npos);
+}
+
 TEST(HasseCommand, FormatFromTheFileNameOrTheOption) {
     TempDir dir;
     const std::string f = bench + "/fd3";
@@ -328,6 +344,9 @@ TEST(HasseCommand, FormatFromTheFileNameOrTheOption) {
         {{"-o", "a.SVG"}, "a.SVG", "<?xml"},
         {{"-o", "b.picture", "--format", "svg"}, "b.picture", "<?xml"},
         {{"-o", "c.json"}, "c.json", "{\"name\":\"L\",\"size\":18,"},
+        {{"-o", "d.html"}, "d.html", "<!DOCTYPE html>"},
+        {{"-o", "e.HTM"}, "e.HTM", "<!DOCTYPE html>"},
+        {{"-o", "f.page", "--format", "html"}, "f.page", "<!DOCTYPE html>"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"hasse", "--free", f};
@@ -382,6 +401,9 @@ TEST(HasseCommand, ErrorsEndWithOneLineAndTheirExitCode) {
         {{posetfile, "-o", "a.svg", "--labels", "vectors"}, 1, "--labels is for the lattice L of --free"},
         {{posetfile, "-o", "a.svg", "--format", "gif"}, 1, "--format"},
         {{posetfile, "-o", "a.png", "--format", "svg"}, 1, "--format svg and the file name a.png disagree"},
+        {{posetfile, "-o", "a.html", "--format", "svg"}, 1, "--format svg and the file name a.html disagree"},
+        {{posetfile, "-o", "a.svg", "--format", "html"}, 1, "--format html and the file name a.svg disagree"},
+        {{"--free", fd3, "-o", "a.html", "--labels", "terms"}, 1, "--labels is for pictures"},
         {{posetfile, "-o", posetfile, "--format", "svg"}, 1, "names an input file"},
         {{posetfile}, 1, "--output is required"},
         {{"--free", fd3 + "/lattices.txt", "-o", "a.svg"}, 1, "--free takes a lattice table file"},
