@@ -7,7 +7,7 @@
   const $ = (id) => document.getElementById(id);
   const data = JSON.parse($('hasse-data').textContent);
   const R = 7;            // radius of a mark, in layout points
-  const NAMED = 1.3;      // names are shown from this zoom on
+  let named = 1.3;        // names are shown from this zoom on (see spacing)
   const svg = $('diagram'), world = $('world');
 
   let P = null;           // the poset drawn, with its order (see prepare)
@@ -228,18 +228,42 @@
     $('message').className = '';
     document.title = P.name + ': Hasse diagram';
     show();
+    spacing();
     fit();
   }
 
   function relabel() {
     for (let e = 0; e < P.n; ++e) texts[e].textContent = label(e);
+    spacing();
+  }
+
+  // The zoom from which names are shown: where the usual gap between two
+  // neighbours on a level holds the usual name (about 6 pixels a character
+  // at 12 pixels).
+  function spacing() {
+    const byy = new Map();
+    for (let e = 0; e < P.n; ++e) {
+      if (!byy.has(P.y[e])) byy.set(P.y[e], []);
+      byy.get(P.y[e]).push(P.x[e]);
+    }
+    const gaps = [];
+    for (const xs of byy.values()) {
+      xs.sort((a, b) => a - b);
+      for (let k = 1; k < xs.length; ++k) gaps.push(xs[k] - xs[k - 1]);
+    }
+    const lengths = [];
+    for (let e = 0; e < P.n; ++e) lengths.push(Array.from(label(e)).length);
+    const median = (v) => { v.sort((a, b) => a - b); return v[Math.floor(v.length / 2)]; };
+    const gap = gaps.length ? median(gaps) : Infinity, length = median(lengths);
+    named = Math.max(0.6, Math.min(8, (6 * length + 6) / Math.max(gap - 2 * R, 4)));
+    if (world) place();
   }
 
   // ---- The view: zoom and pan ----
 
   function place() {
     world.setAttribute('transform', 'translate(' + view.tx + ',' + view.ty + ') scale(' + view.s + ')');
-    world.classList.toggle('named', view.s >= NAMED);
+    world.classList.toggle('named', view.s >= named);
     // Names keep one size on the screen.
     $('names').style.fontSize = (12 / view.s) + 'px';
   }
@@ -268,7 +292,7 @@
 
   function centre(e) {
     const r = svg.getBoundingClientRect();
-    if (view.s < NAMED) view.s = NAMED;
+    if (view.s < named) view.s = named;
     const top = P.top;
     view.tx = r.width / 2 - view.s * P.x[e];
     view.ty = r.height / 2 - view.s * (top - P.y[e]);
