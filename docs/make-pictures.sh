@@ -2,8 +2,8 @@
 # Rebuilds the pictures of docs/: the free lattices on three generators of
 # the shipped benchmark inputs fd3, fm3 and fn5 (18, 28 and 99 elements, as
 # varnel builds them), the five lattices with five elements and the Hasse
-# page in a browser. Uses the
-# latkit of build/ (built here when missing), or the one named by $LATKIT.
+# page in a browser. Uses the latkit of build/ (built here when missing), or
+# the one named by $LATKIT.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
