@@ -268,6 +268,7 @@ PairwiseProduct::Pieces PairwiseProduct::cut(const std::vector<int>& list, bool 
     for (size_t i : order) {
         out.off.push_back(out.values.size());
         out.len.push_back(static_cast<int>(nodes[i].path.size()));
+        out.bound.push_back(nodes[i].bound);
         out.values.insert(out.values.end(), nodes[i].path.begin(), nodes[i].path.end());
     }
     return out;
