@@ -457,6 +457,15 @@
     if (ev.key === '+' || ev.key === '=') zoom(1.5);
     else if (ev.key === '-') zoom(1 / 1.5);
     else if (ev.key === '0') fit();
+    else if (ev.key.startsWith('Arrow')) {
+      // The arrows move the view by a tenth of the diagram's frame.
+      const r = svg.getBoundingClientRect();
+      const dx = { ArrowLeft: 1, ArrowRight: -1 }[ev.key] || 0, dy = { ArrowUp: 1, ArrowDown: -1 }[ev.key] || 0;
+      view.tx += dx * r.width / 10;
+      view.ty += dy * r.height / 10;
+      place();
+      ev.preventDefault();
+    }
   });
   window.addEventListener('resize', () => { if (P) place(); });
 

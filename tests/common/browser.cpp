@@ -244,8 +244,12 @@ nlohmann::json Browser::eval(const std::string& expression) {
     return r["result"].contains("value") ? r["result"]["value"] : nlohmann::json();
 }
 
-void Browser::click(double x, double y) {
+void Browser::move(double x, double y) {
     call("Input.dispatchMouseEvent", {{"type", "mouseMoved"}, {"x", x}, {"y", y}});
+}
+
+void Browser::click(double x, double y) {
+    move(x, y);
     for (const char* type : {"mousePressed", "mouseReleased"})
         call("Input.dispatchMouseEvent",
              {{"type", type}, {"x", x}, {"y", y}, {"button", "left"}, {"buttons", 1}, {"clickCount", 1}});

@@ -32,6 +32,8 @@ public:
     // A mouse click (press and release of the left button) at a point of the
     // page, in CSS pixels.
     void click(double x, double y);
+    // The mouse moved to a point of the page.
+    void move(double x, double y);
     // A key pressed and released ("Escape", "Enter", ...).
     void key(const std::string& name);
     // Text typed into the element that has the focus.

@@ -212,6 +212,39 @@ TEST(HassePage, AClickLightsTheUpSetAndTheDownSetAndTwoTheJoinAndTheMeet) {
         b.key("Escape");
         for (const std::string& st : states(b).states) EXPECT_EQ(st, "") << "after Escape";
     }
+    // Hovered: the vector, the shortest term and the height (the longest
+    // chain below).
+    std::vector<int> height(f.elems.size(), 0);
+    std::vector<int> bysize(f.elems.size());
+    for (size_t e = 0; e < bysize.size(); ++e) bysize[e] = static_cast<int>(e);
+    auto below = [&](int e) {
+        int k = 0;
+        for (size_t c = 0; c < f.elems.size(); ++c) k += f.leq(static_cast<int>(c), e);
+        return k;
+    };
+    std::sort(bysize.begin(), bysize.end(), [&](int a, int c) { return below(a) < below(c); });
+    for (int e : bysize)
+        for (int c : bysize)
+            if (c != e && f.leq(c, e)) height[e] = std::max(height[e], height[c] + 1);
+    const std::string xyz = f.name(f.op(false, f.generator(0), f.op(true, f.generator(1), f.generator(2))));
+    for (const auto& [vector, term] : std::vector<std::pair<std::string, std::string>>{
+             {f.name(f.generator(0)), "x"}, {f.name(f.generator(2)), "z"}, {xyz, "x ∧ (y ∨ z)"}}) {
+        const int e = static_cast<int>(std::find(names.begin(), names.end(), vector) - names.begin());
+        ASSERT_LT(e, n) << vector;
+        const auto [x, y] = centre(b, e);
+        b.move(x, y);
+        const auto tip = b.eval(
+            "({hidden: document.getElementById('tip').hidden,"
+            " lines: Array.from(document.querySelectorAll('#tip div'), d => d.textContent)})");
+        EXPECT_FALSE(tip["hidden"].get<bool>()) << vector;
+        const auto lines = tip["lines"].get<std::vector<std::string>>();
+        auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+        EXPECT_TRUE(has("vector: " + vector)) << vector;
+        EXPECT_TRUE(has("shortest term: " + term)) << vector;
+        EXPECT_TRUE(has("height: " + std::to_string(height[f.byname.at(vector)]))) << vector;
+        EXPECT_EQ(has("generator " + term), term.size() == 1) << vector;
+    }
+
     // Two clicks: the join and the meet of the two, the interval between.
     for (auto [a, c] : {std::pair{0, 1}, {3, 11}, {5, 17}}) {
         for (int e : {a, c}) {
@@ -271,6 +304,32 @@ TEST(HassePage, TheSearchFindsATermAtItsValueAndCentresIt) {
         }
         b.key("Escape");
     }
+    // Four generators x, y, z, w: the free distributive lattice FD(4) (166
+    // elements) in the product of the 14 nonconstant 0-1 vectors.
+    std::string assign;
+    std::vector<std::vector<int>> gens(4);
+    for (int v = 1; v < 15; ++v) {
+        assign += "\\lattice=C2 \\with";
+        for (int g = 0; g < 4; ++g) {
+            gens[g].push_back((v >> g) & 1);
+            assign += " x" + std::to_string(g + 1) + "=" + std::to_string((v >> g) & 1);
+        }
+        assign += "\n";
+    }
+    dir.write("assign4.txt", assign + "% end\n");
+    Browser b4;
+    b4.open(page(dir, {"--free", bench + "/fd3/lattices.txt", "assign4.txt"}, "fd4.html"));
+    EXPECT_EQ(drawn(b4).marks, 166);
+    std::string wxy = "[";
+    for (size_t k = 0; k < gens[3].size(); ++k)
+        wxy += std::string(k ? "," : "") + (gens[3][k] & (gens[0][k] | gens[1][k]) ? "1" : "0");
+    wxy += "]";
+    b4.eval("document.getElementById('query').focus()");
+    b4.type("w ∧ (x ∨ y)");
+    b4.key("Enter");
+    EXPECT_EQ(b4.eval("hassepage.poset().names[hassepage.found()]"), wxy);
+    EXPECT_EQ(b4.errors(), std::vector<std::string>{});
+
     // The screenshot of a found term.
     b.eval("document.getElementById('query').value = ''; document.getElementById('query').focus()");
     b.type("x ∧ (y ∨ z)");
