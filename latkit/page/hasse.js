@@ -214,9 +214,9 @@
     names.appendChild(ft);
 
     $('name').textContent = P.name + (P.lattice ? '' : ' (not a lattice)');
-    let counts = P.n.toLocaleString('en-US') + ' elements, ' + P.covers.length.toLocaleString('en-US') +
-      ' covering pairs';
-    if (P.terms) counts += ', ' + P.atoms.length + ' atoms, ' + P.coatoms.length + ' coatoms';
+    const many = (k, what) => k.toLocaleString('en-US') + ' ' + what + (k === 1 ? '' : 's');
+    let counts = many(P.n, 'element') + ', ' + many(P.covers.length, 'covering pair');
+    if (P.terms) counts += ', ' + many(P.atoms.length, 'atom') + ', ' + many(P.coatoms.length, 'coatom');
     $('counts').textContent = counts;
     $('about').textContent = P.about || '';
     $('labelchoice').hidden = !P.terms;

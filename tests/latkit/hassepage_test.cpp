@@ -428,7 +428,8 @@ TEST(HassePage, ALatticeTableFileIsOnePageWithAListToChooseFrom) {
                 covers += !between;
             }
         EXPECT_EQ(d.lines, covers) << ls[k].name;
-        EXPECT_EQ(d.counts, std::to_string(n) + " elements, " + std::to_string(covers) + " covering pairs");
+        EXPECT_EQ(d.counts, std::to_string(n) + " elements, " + std::to_string(covers) +
+                                (covers == 1 ? " covering pair" : " covering pairs"));
         if (k == ls.size() - 20) keepscreenshot(b, "lattices7");
     }
     EXPECT_EQ(b.errors(), std::vector<std::string>{});
