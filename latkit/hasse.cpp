@@ -334,7 +334,7 @@ PagePoset pagefree(const FreeInput& in, const FreeProduct& fp) {
 }
 
 // The most elements of an L drawn on a page (a picture shows fewer).
-constexpr int maxpage = 20000;
+constexpr int maxpage = 10000;
 
 void runhasse(const HasseOptions& o) {
     const bool jsonname = endsin(o.out, ".json"), htmlname = endsin(o.out, ".html") || endsin(o.out, ".htm");
@@ -400,7 +400,9 @@ void addhasse(CLI::App& app) {
                     "(all when none is named); with --free: LATFILE ASSIGNFILE, or a folder DIR holding "
                     "lattices.txt and assign.txt")
         ->required();
-    sub->add_option("-o,--output", o->out, "the picture file; its extension names the format")->required();
+    sub->add_option("-o,--output", o->out,
+                    "the picture file, or the page for a web browser (.html); its extension names the format")
+        ->required();
     sub->add_option("--format", o->format,
                     "svg, png, pdf, dot (the Graphviz source, without layout), html (a page for a web browser: "
                     "find elements by name or term, see what lies above and below them) or json (the lattices themselves, "

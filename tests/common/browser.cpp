@@ -114,6 +114,7 @@ Browser::Browser(int width, int height) {
     call("Page.enable");
     call("Runtime.enable");
     call("Log.enable");
+    call("Network.enable");
     call("Emulation.setDeviceMetricsOverride",
          {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}});
 }
@@ -196,6 +197,8 @@ void Browser::handle(const nlohmann::json& event) {
         errors_.push_back(line);
     } else if (method == "Log.entryAdded" && p["entry"]["level"] == "error") {
         errors_.push_back("log: " + p["entry"].value("text", std::string()) + " " + p["entry"].value("url", ""));
+    } else if (method == "Network.requestWillBeSent") {
+        requests_.push_back(p["request"].value("url", std::string()));
     } else if (method == "Page.javascriptDialogOpening") {
         dialogs_.push_back(p.value("message", std::string()));
         nlohmann::json m{{"id", ++lastid_}, {"method", "Page.handleJavaScriptDialog"}, {"params", {{"accept", true}}},

@@ -44,6 +44,8 @@ public:
     // What went wrong in the page so far: console errors, uncaught
     // exceptions, failed loads, one line each.
     const std::vector<std::string>& errors() const { return errors_; }
+    // The URLs of every request the pages made, the pages themselves too.
+    const std::vector<std::string>& requests() const { return requests_; }
     // The texts of the alert, confirm and prompt dialogs the page opened.
     const std::vector<std::string>& dialogs() const { return dialogs_; }
 
@@ -59,7 +61,7 @@ private:
     int lastid_ = 0;
     std::string buffer_, session_, profile_;
     std::vector<nlohmann::json> events_;
-    std::vector<std::string> errors_, dialogs_;
+    std::vector<std::string> errors_, dialogs_, requests_;
 };
 
 }  // namespace lttest

@@ -414,6 +414,7 @@ TEST(HasseCommand, ErrorsEndWithOneLineAndTheirExitCode) {
         {{"--free", "c21table.txt", "c21assign.txt", "-o", "a.svg"}, 1,
          "C21 has 21 elements; varnel's factors have at most 20"},
         {{"--free", bench + "/small6", "-o", "a.svg"}, 1, "L has more than 2,000 elements"},
+        {{"--free", bench + "/small7", "-o", "a.html"}, 1, "L has more than 10,000 elements"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"hasse"};
@@ -424,7 +425,7 @@ TEST(HasseCommand, ErrorsEndWithOneLineAndTheirExitCode) {
         if (r.err.find("Run with --help") != std::string::npos) continue;  // the command line's own messages
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_EQ(r.out, "") << c.message;
-        EXPECT_FALSE(dir.exists("a.svg")) << c.message;
+        for (const char* out : {"a.svg", "a.html"}) EXPECT_FALSE(dir.exists(out)) << c.message;
     }
 }
 

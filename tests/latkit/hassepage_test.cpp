@@ -186,6 +186,12 @@ TEST(HassePage, TheFourFreeLatticesAreDrawnWhole) {
         keepscreenshot(b, name);
     }
     EXPECT_EQ(b.errors(), std::vector<std::string>{});
+    // Nothing but the pages themselves is loaded: no network, no other file.
+    for (const std::string& url : b.requests())
+        EXPECT_TRUE(url.rfind("file://" + dir.path() + "/", 0) == 0 && url.size() > 5 &&
+                    url.compare(url.size() - 5, 5, ".html") == 0)
+            << url;
+    EXPECT_EQ(b.requests().size(), 4u);
 }
 
 TEST(HassePage, AClickLightsTheUpSetAndTheDownSetAndTwoTheJoinAndTheMeet) {
