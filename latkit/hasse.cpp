@@ -368,19 +368,12 @@ void runhasse(const HasseOptions& o) {
         const FreeProduct fp = in.factors[0].generators() == 3 ? buildfreeproduct(in.ls, in.factors, limit)
                                                                : buildfreeclosure(in.ls, in.factors, limit);
         if (json) return writejson(o.out, {freejson(in, fp)});
-        if (html) {
-            const PagePoset q = pagefree(in, fp);
-            return writehassepage(o.out, {q}, q.name);
-        }
+        if (html) return writehassepage(o.out, {pagefree(in, fp)});
         diagrams.push_back(freediagram(in, fp, o.labels, caption));
     } else {
         const auto posets = chosenposets(o.args[0], std::vector<std::string>(o.args.begin() + 1, o.args.end()));
         if (json) return writejson(o.out, posetsjson(posets));
-        if (html) {
-            const std::string file = std::filesystem::path(o.args[0]).filename().string();
-            return writehassepage(o.out, pageposets(posets),
-                                  posets.size() == 1 ? lat::utf8name(posets[0].name) : lat::utf8name(file));
-        }
+        if (html) return writehassepage(o.out, pageposets(posets));
         diagrams = posetdiagrams(posets);
         if (diagrams.size() == 1) caption = diagrams[0].title;
     }

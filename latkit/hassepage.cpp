@@ -37,9 +37,8 @@ void replaceonce(std::string& text, const std::string& mark, const std::string& 
 
 }  // namespace
 
-std::string hassepage(const std::vector<PagePoset>& posets, const std::string& title) {
+std::string hassepage(const std::vector<PagePoset>& posets) {
     nlohmann::json j;
-    j["title"] = title;
     nlohmann::json& list = j["posets"] = nlohmann::json::array();
     for (const PagePoset& p : posets) {
         nlohmann::json o;
@@ -75,9 +74,9 @@ std::string hassepage(const std::vector<PagePoset>& posets, const std::string& t
     return page;
 }
 
-void writehassepage(const std::string& path, const std::vector<PagePoset>& posets, const std::string& title) {
+void writehassepage(const std::string& path, const std::vector<PagePoset>& posets) {
     platform::OutputFile out(path);
-    out.write(hassepage(posets, title));
+    out.write(hassepage(posets));
     out.commit();
 }
 

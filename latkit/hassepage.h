@@ -26,10 +26,10 @@ struct PagePoset {
 };
 
 // The page of the posets (a list to choose from when there are several),
-// titled title.
-std::string hassepage(const std::vector<PagePoset>& posets, const std::string& title);
+// titled by the poset shown.
+std::string hassepage(const std::vector<PagePoset>& posets);
 
 // The page written to path under a temporary name and renamed into place.
-void writehassepage(const std::string& path, const std::vector<PagePoset>& posets, const std::string& title);
+void writehassepage(const std::string& path, const std::vector<PagePoset>& posets);
 
 }  // namespace latkit
