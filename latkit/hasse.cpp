@@ -1,6 +1,7 @@
 // latkit hasse: Hasse diagrams of the lattices of a lattice table file or
 // the posets of a poset file, or of the lattice L that x, y, z generate in a
-// direct product (--free), drawn by Graphviz.
+// direct product (--free), drawn by Graphviz, or as a page for a web browser
+// (hassepage.h).
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -212,9 +213,6 @@ bool endsin(const std::string& path, const std::string& ext) {
     return true;
 }
 
-// Graphviz's layout for the page: a lattice much wider than high (the free
-// lattices are) is stretched upward, up to six times, so that it fills a
-// screen more nearly and its edges cross at wider angles.
 // Past this many elements Graphviz's layout takes minutes; levels() is used.
 constexpr size_t maxgraphviz = 3000;
 
@@ -270,6 +268,10 @@ std::vector<std::pair<double, double>> levels(const Diagram& d) {
     return at;
 }
 
+// The layout for the page (Graphviz's, or levels() for a large poset): a
+// lattice much wider than high (the free lattices are) is stretched upward,
+// up to six times, so that it fills a screen more nearly and its edges cross
+// at wider angles.
 std::vector<std::pair<double, double>> pagelayout(const Diagram& d) {
     std::vector<std::pair<double, double>> at = d.labels.size() > maxgraphviz ? levels(d) : layout(d);
     if (at.empty()) return at;
@@ -286,7 +288,7 @@ std::vector<std::pair<double, double>> pagelayout(const Diagram& d) {
     return at;
 }
 
-// The posets as they go into the page, laid out by Graphviz.
+// The posets as they go into the page.
 std::vector<PagePoset> pageposets(const std::vector<lat::Poset>& posets) {
     std::vector<PagePoset> out;
     for (const lat::Poset& p : posets) {

@@ -161,6 +161,42 @@ std::pair<double, double> centre(Browser& b, int e) {
     return {j[0], j[1]};
 }
 
+// The lattices in the page's data (the JSON in its script element).
+nlohmann::json pagedata(const std::string& path) {
+    const std::string text = lttest::readfile(path);
+    const std::string open = "<script type=\"application/json\" id=\"hasse-data\">";
+    const size_t from = text.find(open) + open.size();
+    return nlohmann::json::parse(text.substr(from, text.find("</script>", from) - from));
+}
+
+// Graphviz's layout, and past 3,000 elements latkit's own by levels, put
+// every element below the elements that cover it (the page's y grows
+// upward). FD(5): the 30 nonconstant 0-1 vectors of length 5 generate 7,579
+// elements.
+TEST(HassePage, EveryElementLiesBelowItsUpperCovers) {
+    TempDir dir;
+    std::string assign;
+    for (int v = 1; v < 31; ++v) {
+        assign += "\\lattice=C2 \\with";
+        for (int g = 0; g < 5; ++g) assign += " x" + std::to_string(g + 1) + "=" + std::to_string((v >> g) & 1);
+        assign += "\n";
+    }
+    dir.write("assign5.txt", assign + "% end\n");
+    for (auto [args, size] : {std::pair{std::vector<std::string>{"--free", bench + "/fn5"}, 99},
+                              {{"--free", bench + "/fd3/lattices.txt", "assign5.txt"}, 7579}}) {
+        const nlohmann::json p = pagedata(page(dir, args))["posets"][0];
+        ASSERT_EQ(p["names"].size(), static_cast<size_t>(size));
+        ASSERT_EQ(p["x"].size(), p["names"].size());
+        int wrong = 0;
+        for (const auto& c : p["covers"]) wrong += p["y"][c[0].get<int>()].get<double>() >= p["y"][c[1].get<int>()].get<double>();
+        EXPECT_EQ(wrong, 0) << size;
+        // No two elements in one place.
+        std::set<std::pair<double, double>> places;
+        for (size_t e = 0; e < p["x"].size(); ++e) places.emplace(p["x"][e].get<double>(), p["y"][e].get<double>());
+        EXPECT_EQ(places.size(), static_cast<size_t>(size));
+    }
+}
+
 TEST(HassePage, TheFourFreeLatticesAreDrawnWhole) {
     NEED_BROWSER();
     TempDir dir;
