@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/abend.h"
+#include "platform/interrupt.h"
 
 namespace latkit {
 
@@ -108,6 +109,13 @@ void Checkpoint::record(uint64_t piece, lat::Count128 count) {
 
 void Checkpoint::tick() {
     if (std::chrono::steady_clock::now() - lastsync_ >= std::chrono::milliseconds(250)) sync();
+}
+
+void Checkpoint::stopped() {
+    sync();
+    if (platform::interrupted())
+        std::fprintf(stderr, "latkit: the finished pieces are in %s; the same command resumes the count\n",
+                     path_.c_str());
 }
 
 void Checkpoint::sync() {

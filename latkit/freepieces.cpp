@@ -49,10 +49,15 @@ FreeCount countbypieces(const lat::PairwiseProduct& product, const FreeInputs& i
         for (int i = 0; i < nf; ++i) all[i] = i;
         byparts = product.count(all, uint64_t{1} << 22, s) >= uint64_t{1} << 22;
     }
-    const lat::PairwiseProduct::Pieces pieces = product.pieces(freepieces);
+    // The pieces are nodes of the cut by groups ("cut groups" in the run's
+    // line: part files and checkpoints of another cut are another run).
+    // A count of the whole in one run needs only enough pieces to keep the
+    // threads busy; parts, checkpoints and MPI jobs need the fixed cut.
+    const lat::PairwiseProduct::Pieces pieces =
+        product.pieces(whole ? std::max<size_t>(256, 64 * static_cast<size_t>(threads)) : freepieces);
     run = "free factors " + std::to_string(nf) + " generators " +
           std::to_string(in.fs.empty() ? 3 : in.fs[0].generators()) + " fingerprint " + fingerprint(in) +
-          " pieces " + std::to_string(pieces.size());
+          " cut groups pieces " + std::to_string(pieces.size());
     const bool writer = distributed::rank() == 0;
     std::unique_ptr<Checkpoint> checkpoint;
     if (writer && !o.checkpoint.empty()) {

@@ -221,6 +221,7 @@ Parts<C>::Parts(const PairwiseProduct& p, GroupCache<C>& cache, PairwiseProduct:
     place_.assign(n, 0);
     changed_.assign(n, 0);
     seen_.assign(static_cast<size_t>(words_) + 1, 0);
+    queue_.assign(n, 0);
     copies_.resize(n + 1);
     keys_.assign(n * (n + static_cast<size_t>(words_) + 4), 0);
     path_.assign(n, {0, 1});
@@ -243,48 +244,33 @@ bool Parts<C>::boundpair(int u, Set au, int v, Set av) const {
 
 template <class C>
 C Parts<C>::run() {
-    int c = 0;
+    std::vector<int> fac;
+    std::vector<Set> al;
     for (int f : p_.kept_) {
         const Set w = p_.proj_[f];
         if (w & (w - 1)) {
-            fac_[c] = f;
-            al_[c] = w;
-            ++c;
+            fac.push_back(f);
+            al.push_back(w);
         }
     }
-    return start(c);
+    return runnode(fac.data(), al.data(), static_cast<int>(fac.size()));
 }
 
 template <class C>
 C Parts<C>::runnode(const int* fac, const Set* al, int c) {
-    // The list in the order of factor numbers, as every group keeps it.
-    std::vector<int> order(c);
-    for (int k = 0; k < c; ++k) order[k] = k;
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return fac[a] < fac[b]; });
-    for (int k = 0; k < c; ++k) {
-        fac_[k] = fac[order[k]];
-        al_[k] = al[order[k]];
-    }
-    return start(c);
+    return start(loadnode(fac, al, c));
 }
 
+// The count of the node at the front of the arenas (loadnode).
 template <class C>
 C Parts<C>::start(int c) {
     rootdone_ = C(1);
     rootpartial_ = C(0);
     std::fill(path_.begin(), path_.end(), std::pair<int, int>{0, 1});
+    if (c == 0) return C(1);
     const int w = std::max(1, (c + 63) / 64);
     top_ = static_cast<size_t>(c);
     adjtop_ = static_cast<size_t>(c) * w;
-    std::fill(adj_.begin(), adj_.begin() + static_cast<ptrdiff_t>(adjtop_), 0);
-    for (int i = 0; i < c; ++i)
-        for (int j = i + 1; j < c; ++j)
-            if (testbit(bound_.data() + static_cast<size_t>(fac_[i]) * words_, fac_[j]) &&
-                boundpair(fac_[i], al_[i], fac_[j], al_[j])) {
-                setbit(adj_.data() + static_cast<size_t>(i) * w, j);
-                setbit(adj_.data() + static_cast<size_t>(j) * w, i);
-            }
-    if (c == 0) return C(1);
     return components(0, c, 0, w, 0);
 }
 
@@ -307,26 +293,21 @@ C Parts<C>::components(size_t at, int c, size_t adjat, int w, int depth) {
         std::fill(g, g + w, 0);
         setbit(g, s);
         setbit(seen, s);
-        // Grow the group by the neighbours of its members until it is closed.
-        for (bool grew = true; grew;) {
-            grew = false;
-            for (int word = 0; word < w; ++word)
-                for (uint64_t bits = g[word]; bits; bits &= bits - 1) {
-                    const int m = word * 64 + std::countr_zero(bits);
-                    const uint64_t* row = adj_.data() + adjat + static_cast<size_t>(m) * w;
-                    for (int x = 0; x < w; ++x) {
-                        const uint64_t add = row[x] & ~seen[x];
-                        if (add) {
-                            seen[x] |= add;
-                            g[x] |= add;
-                            grew = true;
-                        }
-                    }
+        // The group: breadth first from s over the rows of its members.
+        int* queue = queue_.data();
+        int qn = 1;
+        queue[0] = s;
+        for (int q = 0; q < qn; ++q) {
+            const uint64_t* row = adj_.data() + adjat + static_cast<size_t>(queue[q]) * w;
+            for (int x = 0; x < w; ++x)
+                for (uint64_t add = row[x] & ~seen[x]; add; add &= add - 1) {
+                    const int k = x * 64 + std::countr_zero(add);
+                    seen[x] |= uint64_t{1} << (k & 63);
+                    g[x] |= uint64_t{1} << (k & 63);
+                    queue[qn++] = k;
                 }
         }
-        int size = 0;
-        for (int x = 0; x < w; ++x) size += std::popcount(g[x]);
-        if (size == 1) {
+        if (qn == 1) {
             product = times(product, C(std::popcount(al_[at + static_cast<size_t>(s)])));
             ++singles;
         } else {
@@ -491,64 +472,20 @@ C Parts<C>::group(size_t at, int c, size_t adjat, int w, int depth) {
             bsize = size;
         }
     }
-    const int fb = fac_[at + b];
     const Set vs0 = al_[at + b];
     const int choices = std::popcount(vs0);
     C sum(0);
     int index = 0;
-    int* place = place_.data();
-    char* changed = changed_.data();
     for (Set vs = vs0; vs; vs &= vs - 1, ++index) {
         if (depth < static_cast<int>(path_.size())) path_[depth] = {index, choices};
-        const Set* row = p_.rows_.data() + (static_cast<size_t>(p_.base_[fb]) + std::countr_zero(vs)) * nf_;
-        // The child: the other factors with their values narrowed, the
-        // forced ones dropped.
         const size_t cat = top_;
-        int cc = 0;
-        for (int k = 0; k < c; ++k) {
-            place[k] = -1;
-            if (k == b) continue;
-            const Set a = al_[at + k];
-            const Set na = a & row[fac_[at + k]];
-            if (na & (na - 1)) {
-                place[k] = cc;
-                changed[cc] = na != a;
-                fac_[cat + cc] = fac_[at + k];
-                al_[cat + cc] = na;
-                ++cc;
-            }
-        }
+        const size_t cadj = adjtop_;
+        const int cc = makechild(at, c, adjat, w, b, std::countr_zero(vs), cat, cadj);
         C count(1);
         if (cc == 1) {
             count = C(std::popcount(al_[cat]));
         } else if (cc > 1) {
             const int cw = (cc + 63) / 64;
-            const size_t cadj = adjtop_;
-            std::fill(adj_.begin() + static_cast<ptrdiff_t>(cadj), adj_.begin() + static_cast<ptrdiff_t>(cadj + size_t(cc) * cw), 0);
-            for (int k = 0; k < c; ++k) {
-                if (place[k] < 0) continue;
-                const uint64_t* from = adj_.data() + adjat + static_cast<size_t>(k) * w;
-                uint64_t* to = adj_.data() + cadj + static_cast<size_t>(place[k]) * cw;
-                for (int x = 0; x < w; ++x)
-                    for (uint64_t nb = from[x]; nb; nb &= nb - 1) {
-                        const int m = place[x * 64 + std::countr_zero(nb)];
-                        if (m >= 0) setbit(to, m);
-                    }
-            }
-            // Only pairs with a narrowed end may have come free.
-            for (int i = 0; i < cc; ++i) {
-                if (!changed[i]) continue;
-                uint64_t* ri = adj_.data() + cadj + static_cast<size_t>(i) * cw;
-                for (int x = 0; x < cw; ++x)
-                    for (uint64_t nb = ri[x]; nb; nb &= nb - 1) {
-                        const int j = x * 64 + std::countr_zero(nb);
-                        if (j < i && changed[j]) continue;  // tested from j
-                        if (!boundpair(fac_[cat + i], al_[cat + i], fac_[cat + j], al_[cat + j])) {
-                            clearbit(ri, j);
-                            clearbit(adj_.data() + cadj + static_cast<size_t>(j) * cw, i);
-                        }
-                    }
-            }
             top_ = cat + static_cast<size_t>(cc);
             adjtop_ = cadj + static_cast<size_t>(cc) * cw;
             count = components(cat, cc, cadj, cw, depth + 1);
@@ -561,6 +498,125 @@ C Parts<C>::group(size_t at, int c, size_t adjat, int w, int depth) {
     if (depth < static_cast<int>(path_.size())) path_[depth] = {0, 1};
     cache_.store(key, klen, h, sum);
     return sum;
+}
+
+// The child of the list at [at, at + c) (rows of w words from adjat) where
+// its b-th factor takes value v: the other factors with their values
+// narrowed, the forced ones dropped, written at cat (factors) and cadj
+// (rows of (cc + 63) / 64 words); returns cc, the factors of the child.
+template <class C>
+int Parts<C>::makechild(size_t at, int c, size_t adjat, int w, int b, int v, size_t cat, size_t cadj) {
+    int* place = place_.data();
+    char* changed = changed_.data();
+    const Set* row = p_.rows_.data() + (static_cast<size_t>(p_.base_[fac_[at + b]]) + v) * nf_;
+    int cc = 0;
+    for (int k = 0; k < c; ++k) {
+        place[k] = -1;
+        if (k == b) continue;
+        const Set a = al_[at + k];
+        const Set na = a & row[fac_[at + k]];
+        if (na & (na - 1)) {
+            place[k] = cc;
+            changed[cc] = na != a;
+            fac_[cat + cc] = fac_[at + k];
+            al_[cat + cc] = na;
+            ++cc;
+        }
+    }
+    if (cc < 2) return cc;
+    const int cw = (cc + 63) / 64;
+    std::fill(adj_.begin() + static_cast<ptrdiff_t>(cadj),
+              adj_.begin() + static_cast<ptrdiff_t>(cadj + static_cast<size_t>(cc) * cw), 0);
+    for (int k = 0; k < c; ++k) {
+        if (place[k] < 0) continue;
+        const uint64_t* from = adj_.data() + adjat + static_cast<size_t>(k) * w;
+        uint64_t* to = adj_.data() + cadj + static_cast<size_t>(place[k]) * cw;
+        for (int x = 0; x < w; ++x)
+            for (uint64_t nb = from[x]; nb; nb &= nb - 1) {
+                const int m = place[x * 64 + std::countr_zero(nb)];
+                if (m >= 0) setbit(to, m);
+            }
+    }
+    // Only pairs with a narrowed end may have come free.
+    for (int i = 0; i < cc; ++i) {
+        if (!changed[i]) continue;
+        uint64_t* ri = adj_.data() + cadj + static_cast<size_t>(i) * cw;
+        for (int x = 0; x < cw; ++x)
+            for (uint64_t nb = ri[x]; nb; nb &= nb - 1) {
+                const int j = x * 64 + std::countr_zero(nb);
+                if (j < i && changed[j]) continue;  // tested from j
+                if (!boundpair(fac_[cat + i], al_[cat + i], fac_[cat + j], al_[cat + j])) {
+                    clearbit(ri, j);
+                    clearbit(adj_.data() + cadj + static_cast<size_t>(j) * cw, i);
+                }
+            }
+    }
+    return cc;
+}
+
+// The factor the cut into pieces branches on at the node of c open factors
+// at the front of the arenas: in its largest group (ties: the one with the
+// lowest factor), the factor bound to the most others, as the count of that
+// group would choose; -1 when every group has one factor.
+template <class C>
+int Parts<C>::cutfactor(int c) {
+    const int w = std::max(1, (c + 63) / 64);
+    uint64_t* seen = seen_.data();
+    std::fill(seen, seen + w, 0);
+    int best = -1, bestsize = 1;
+    for (int s = 0; s < c; ++s) {
+        if (testbit(seen, s)) continue;
+        // The group of s, by its members' rows until it is closed.
+        int size = 0, pick = -1, pickdeg = -1, picksize = 0;
+        std::vector<int> queue = {s};
+        setbit(seen, s);
+        for (size_t q = 0; q < queue.size(); ++q) {
+            const int m = queue[q];
+            ++size;
+            const uint64_t* row = adj_.data() + static_cast<size_t>(m) * w;
+            int d = 0;
+            for (int x = 0; x < w; ++x) {
+                d += std::popcount(row[x]);
+                for (uint64_t nb = row[x] & ~seen[x]; nb; nb &= nb - 1) {
+                    const int k = x * 64 + std::countr_zero(nb);
+                    setbit(seen, k);
+                    queue.push_back(k);
+                }
+            }
+            const int values = std::popcount(al_[m]);
+            if (d > pickdeg || (d == pickdeg && (values < picksize || (values == picksize && m < pick)))) {
+                pick = m;
+                pickdeg = d;
+                picksize = values;
+            }
+        }
+        if (size > bestsize) {
+            best = pick;
+            bestsize = size;
+        }
+    }
+    return best;
+}
+
+template <class C>
+int Parts<C>::loadnode(const int* fac, const Set* al, int c) {
+    std::vector<int> order(c);
+    for (int k = 0; k < c; ++k) order[k] = k;
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return fac[a] < fac[b]; });
+    for (int k = 0; k < c; ++k) {
+        fac_[k] = fac[order[k]];
+        al_[k] = al[order[k]];
+    }
+    const int w = std::max(1, (c + 63) / 64);
+    std::fill(adj_.begin(), adj_.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(c) * w), 0);
+    for (int i = 0; i < c; ++i)
+        for (int j = i + 1; j < c; ++j)
+            if (testbit(bound_.data() + static_cast<size_t>(fac_[i]) * words_, fac_[j]) &&
+                boundpair(fac_[i], al_[i], fac_[j], al_[j])) {
+                setbit(adj_.data() + static_cast<size_t>(i) * w, j);
+                setbit(adj_.data() + static_cast<size_t>(j) * w, i);
+            }
+    return c;
 }
 
 template <class C>

@@ -76,12 +76,23 @@ public:
     // The lower bound of a stopped count.
     BigCount lowerbound() const;
 
+    // The cut into pieces (PairwiseProduct::pieces): loadnode puts a node
+    // (its c open factors and their allowed sets) at the front of the
+    // arenas, in the order of factor numbers (nodefactors, nodeallowed),
+    // with its bound pairs; cutfactor then gives the place of the factor to
+    // branch on there.
+    int loadnode(const int* fac, const Set* al, int c);
+    int cutfactor(int c);
+    const int* nodefactors() const { return fac_.data(); }
+    const Set* nodeallowed() const { return al_.data(); }
+
 private:
     struct Statics;
     C start(int c);
     C components(size_t at, int c, size_t adjat, int words, int depth);
     C group(size_t at, int c, size_t adjat, int words, int depth);
     C direct(const int* fac, const Set* al, int c) const;
+    int makechild(size_t at, int c, size_t adjat, int w, int b, int v, size_t cat, size_t cadj);
     bool boundpair(int u, Set au, int v, Set av) const;
     void poll();
     size_t makekey(const int* fac, const Set* al, int c, uint64_t* key) const;
@@ -105,9 +116,11 @@ private:
     std::vector<int> place_;       // scratch: a place in a list -> its place in a child or group
     std::vector<char> changed_;    // scratch: the child's allowed set was narrowed
     std::vector<uint64_t> seen_;   // scratch: the places already in a group
+    std::vector<int> queue_;       // scratch: the places of a group found so far
     std::vector<std::vector<std::array<size_t, 4>>> copies_;  // per depth: the groups copied out
     std::vector<std::pair<int, int>> path_;  // per depth: the value under way and the number of values
     C rootdone_{1}, rootpartial_{0};
+
 };
 
 }  // namespace lat

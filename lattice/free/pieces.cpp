@@ -1,7 +1,6 @@
 // The count of pieces of L (PairwiseProduct::PieceCounter): a piece is a
-// node of the search tree (PairwiseProduct::cut); its path is replayed from
-// the root, each branching on the factor the search's own rule picks, and
-// the elements below the node are counted, by parts or one by one.
+// node of the cut (cut.cpp), given by its open factors and their allowed
+// values; the elements below it are counted, by parts or one by one.
 //
 // By parts, the node is the problem of its open factors and their allowed
 // sets (groups.cpp): the counter by parts starts from it as from the root.
@@ -10,6 +9,7 @@
 // thread to thread: the counters of one run share it, and neighbouring
 // pieces share most of their groups. The count runs in 128 bits; a piece
 // whose count would pass 2^128 is counted again in integers of any size.
+#include <algorithm>
 #include <memory>
 
 #include "lattice/free/pairwise.h"
@@ -69,29 +69,30 @@ bool PairwiseProduct::PieceCounter::count(const Pieces& pieces, size_t k, const 
                                           BigCount& n) {
     Impl& m = *impl_;
     const PairwiseProduct& p = m.p;
-    Search sr(p, m.scratch, false);
-    int c = sr.root<false>(p, p.kept_.data(), static_cast<int>(p.kept_.size()));
-    int d = 0;
-    for (; d < pieces.len[k]; ++d) c = sr.child<false>(d, c, sr.branch(d, c), pieces.values[pieces.off[k] + d]);
+    const int* fac = pieces.factors.data() + pieces.at[k];
+    const Set* al = pieces.allowed.data() + pieces.at[k];
+    const int c = pieces.open[k];
     if (!m.byparts) {
+        // One by one: the search from the piece's node.
+        std::copy(fac, fac + c, m.scratch.act.begin());
+        std::copy(al, al + c, m.scratch.allow.begin());
+        Search sr(p, m.scratch, false);
         sr.stop = stop;
         sr.partial = &m.partial;
-        sr.below<false>(d, c);
+        sr.below<false>(0, c);
         if (sr.aborted) return false;
         n = sr.counted;
         return true;
     }
-    const int* open = sr.openat(d);
-    const Set* allowed = sr.allowat(d);
     try {
         try {
             if (!m.narrow) m.narrow = std::make_unique<Parts<U128>>(p, m.memory->narrow, m.stats, stop, nullptr);
             m.narrow->setstop(stop);
-            n = big(m.narrow->runnode(open, allowed, c));
+            n = big(m.narrow->runnode(fac, al, c));
         } catch (const PartsOverflow&) {
             if (!m.wide) m.wide = std::make_unique<Parts<BigCount>>(p, m.memory->wide, m.stats, stop, nullptr);
             m.wide->setstop(stop);
-            n = m.wide->runnode(open, allowed, c);
+            n = m.wide->runnode(fac, al, c);
             m.stats.wide = true;
         }
     } catch (const PartsStopped&) {

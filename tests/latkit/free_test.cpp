@@ -423,10 +423,11 @@ TEST(Free, ElementsToAFullDeviceEndsAtOnce) {
 // lower bound, no size, and the exit code is 143.
 TEST(Free, InterruptedCountByPartsReportsALowerBound) {
     TempDir dir;
-    // The inputs first, so that the signal comes while the count runs (it
-    // takes half a minute; making the inputs takes seconds under a sanitizer).
-    ASSERT_EQ(run(latkit, {"variety", "--up-to", "9", "-o", "v9"}, dir.path()).exitcode, 0);
-    const pid_t pid = lttest::start(latkit, {"free", "v9", "--threads", "2", "-o", "out.txt"}, dir.path());
+    // The inputs first, so that the signal comes while the count runs (the
+    // free distributive lattice on eight generators takes hours; making the
+    // inputs takes seconds under a sanitizer).
+    ASSERT_EQ(run(latkit, {"variety", "--up-to", "2", "--generators", "8", "-o", "fd8"}, dir.path()).exitcode, 0);
+    const pid_t pid = lttest::start(latkit, {"free", "fd8", "--threads", "2", "-o", "out.txt"}, dir.path());
     std::this_thread::sleep_for(std::chrono::seconds(4));
     kill(pid, SIGTERM);
     int status = 0;
@@ -440,7 +441,8 @@ TEST(Free, InterruptedCountByPartsReportsALowerBound) {
     std::string digits;
     for (size_t k = at + 9; k < out.size() && out[k] != ' '; ++k)
         if (out[k] != ',') digits += out[k];
-    EXPECT_LT(std::stod(digits), 143745037216580573.0) << out;
+    EXPECT_LT(std::stod(digits), 56130437228687557907786.0) << out;
+    EXPECT_NE(out.find("estimated size: unknown"), std::string::npos) << out;
     EXPECT_TRUE(dir.list("out.txt.").empty());
 }
 
