@@ -1,6 +1,8 @@
 // latkit hasse: Hasse diagrams of the lattices of a lattice table file or
 // the posets of a poset file, or of the lattice L that x, y, z generate in a
-// direct product (--free), drawn by Graphviz.
+// direct product (--free), drawn by Graphviz, or as a page for a web browser
+// (hassepage.h).
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <span>
@@ -15,6 +17,7 @@
 #include "platform/outputfile.h"
 #include "latkit/freeproduct.h"
 #include "latkit/hassediagram.h"
+#include "latkit/hassepage.h"
 
 namespace latkit {
 
@@ -125,6 +128,9 @@ Diagram freediagram(const FreeInput& in, const FreeProduct& fp, const std::strin
     for (size_t g = 0; g < names.size(); ++g) {
         const int e = fp.generators[g];
         d.marks[e] = 1;
+        // A term label of a generator is its name already (and when two
+        // generators are one element, the other one's name goes beside it).
+        if (d.labels[e] == names[g]) continue;
         d.xlabels[e] += d.xlabels[e].empty() ? names[g] : "=" + names[g];
     }
     d.covers = fp.covers;
@@ -197,20 +203,158 @@ std::vector<nlohmann::ordered_json> posetsjson(const std::vector<lat::Poset>& po
     return out;
 }
 
+// True when the file name ends in ext (compared without case).
+bool endsin(const std::string& path, const std::string& ext) {
+    if (path.size() <= ext.size()) return false;
+    for (size_t k = 0; k < ext.size(); ++k) {
+        char c = path[path.size() - ext.size() + k];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != ext[k]) return false;
+    }
+    return true;
+}
+
+// Past this many elements Graphviz's layout takes minutes; levels() is used.
+constexpr size_t maxgraphviz = 3000;
+
+// A layout by levels of our own for large posets: an element's level is the
+// length of the longest chain below it; within a level the elements are
+// ordered by the mean place of their lower covers, then of their upper
+// covers, twice over (the barycentre rule), and spaced evenly about the
+// middle. Linear in the covering pairs for each sweep.
+std::vector<std::pair<double, double>> levels(const Diagram& d) {
+    const int n = static_cast<int>(d.labels.size());
+    std::vector<std::vector<int>> lower(n), upper(n);
+    for (auto [a, b] : d.covers) {
+        upper[a].push_back(b);
+        lower[b].push_back(a);
+    }
+    std::vector<int> level(n, 0), waiting(n), order;
+    for (int e = 0; e < n; ++e)
+        if ((waiting[e] = static_cast<int>(lower[e].size())) == 0) order.push_back(e);
+    for (size_t k = 0; k < order.size(); ++k)
+        for (int b : upper[order[k]]) {
+            level[b] = std::max(level[b], level[order[k]] + 1);
+            if (--waiting[b] == 0) order.push_back(b);
+        }
+    int top = 0;
+    for (int e = 0; e < n; ++e) top = std::max(top, level[e]);
+    std::vector<std::vector<int>> rows(static_cast<size_t>(top) + 1);
+    for (int e = 0; e < n; ++e) rows[level[e]].push_back(e);
+    std::vector<double> place(n);
+    auto number = [&](const std::vector<int>& row) {
+        for (size_t k = 0; k < row.size(); ++k) place[row[k]] = static_cast<double>(k);
+    };
+    for (const auto& row : rows) number(row);
+    auto sweep = [&](size_t r, const std::vector<std::vector<int>>& by) {
+        std::vector<std::pair<double, int>> keyed;
+        for (int e : rows[r]) {
+            double sum = 0;
+            for (int o : by[e]) sum += place[o];
+            keyed.emplace_back(by[e].empty() ? place[e] : sum / static_cast<double>(by[e].size()), e);
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [](auto& x, auto& y) { return x.first < y.first; });
+        for (size_t k = 0; k < keyed.size(); ++k) rows[r][k] = keyed[k].second;
+        number(rows[r]);
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (size_t r = 1; r < rows.size(); ++r) sweep(r, lower);
+        for (size_t r = rows.size() - 1; r-- > 0;) sweep(r, upper);
+    }
+    std::vector<std::pair<double, double>> at(n);
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t k = 0; k < rows[r].size(); ++k)
+            at[rows[r][k]] = {(static_cast<double>(k) - static_cast<double>(rows[r].size() - 1) / 2) * 32.0,
+                              static_cast<double>(r) * 50.0};
+    return at;
+}
+
+// The layout for the page (Graphviz's, or levels() for a large poset): a
+// lattice much wider than high (the free lattices are) is stretched upward,
+// up to six times, so that it fills a screen more nearly and its edges cross
+// at wider angles.
+std::vector<std::pair<double, double>> pagelayout(const Diagram& d) {
+    std::vector<std::pair<double, double>> at = d.labels.size() > maxgraphviz ? levels(d) : layout(d);
+    if (at.empty()) return at;
+    double x0 = at[0].first, x1 = x0, y0 = at[0].second, y1 = y0;
+    for (auto [x, y] : at) {
+        x0 = std::min(x0, x), x1 = std::max(x1, x);
+        y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+    const double wanted = (x1 - x0) / 1.6;
+    if (y1 > y0 && wanted > y1 - y0) {
+        const double factor = std::min(6.0, wanted / (y1 - y0));
+        for (auto& p : at) p.second = y0 + (p.second - y0) * factor;
+    }
+    return at;
+}
+
+// The posets as they go into the page.
+std::vector<PagePoset> pageposets(const std::vector<lat::Poset>& posets) {
+    std::vector<PagePoset> out;
+    for (const lat::Poset& p : posets) {
+        PagePoset q;
+        q.name = lat::utf8name(p.name);
+        q.islattice = p.islattice;
+        for (const std::string& name : p.names) q.names.push_back(lat::utf8name(name));
+        q.covers = p.covers();
+        Diagram d;
+        d.labels = p.names;
+        d.covers = q.covers;
+        q.at = pagelayout(d);
+        out.push_back(std::move(q));
+    }
+    return out;
+}
+
+// L of --free for the page: named by its vectors, with a shortest term of
+// every element.
+PagePoset pagefree(const FreeInput& in, const FreeProduct& fp) {
+    PagePoset q;
+    const auto names = lat::generatornames(static_cast<int>(fp.generators.size()));
+    q.name = "L generated by ";
+    for (size_t g = 0; g < names.size(); ++g) q.name += (g ? ", " : "") + names[g];
+    for (const std::string& t : fp.texts) q.names.push_back(lat::utf8name(t));
+    q.terms = freelabels(in, fp, "terms");
+    for (size_t g = 0; g < names.size(); ++g) q.generators.emplace_back(fp.generators[g], names[g]);
+    q.covers = fp.covers;
+    // The factors by lattice, in the order they first appear.
+    std::vector<std::pair<int, int>> counts;
+    for (const lat::Factor& f : in.factors) {
+        auto it = std::find_if(counts.begin(), counts.end(), [&](auto& c) { return c.first == f.lat; });
+        if (it == counts.end()) counts.emplace_back(f.lat, 1);
+        else ++it->second;
+    }
+    q.about = "in a product of " + std::to_string(in.factors.size()) + " factors: ";
+    for (size_t k = 0; k < counts.size(); ++k)
+        q.about += (k ? ", " : "") + lat::utf8name(in.ls[counts[k].first].name) +
+                   (counts[k].second > 1 ? " \u00d7 " + std::to_string(counts[k].second) : "");
+    Diagram d;
+    d.labels = q.names;
+    d.covers = q.covers;
+    q.at = pagelayout(d);
+    return q;
+}
+
+// The most elements of an L drawn on a page (a picture shows fewer).
+constexpr int maxpage = 10000;
+
 void runhasse(const HasseOptions& o) {
-    const bool json = o.format == "json" || (o.format.empty() && o.out.size() > 5 &&
-                                             o.out.compare(o.out.size() - 5, 5, ".json") == 0);
-    std::optional<Format> format = json ? std::optional<Format>(Format::dot)
-                                        : o.format.empty() ? formatoffile(o.out) : formatnamed(o.format);
+    const bool jsonname = endsin(o.out, ".json"), htmlname = endsin(o.out, ".html") || endsin(o.out, ".htm");
+    const bool json = o.format == "json" || (o.format.empty() && jsonname);
+    const bool html = o.format == "html" || (o.format.empty() && htmlname);
+    std::optional<Format> format = json || html ? std::optional<Format>(Format::dot)
+                                   : o.format.empty() ? formatoffile(o.out) : formatnamed(o.format);
     if (!format)
         platform::badinputend("cannot tell the picture format from \"" + o.out +
-                              "\": name it .svg, .png, .pdf, .dot or .json, or give --format");
+                              "\": name it .svg, .png, .pdf, .dot, .html or .json, or give --format");
     if (o.labelsgiven && !o.free) platform::badinputend("--labels is for the lattice L of --free");
+    if (o.labelsgiven && html) platform::badinputend("--labels is for pictures; the page shows vectors and terms");
     // A format that the file's own extension contradicts is a slip.
     if (!o.format.empty() && o.out.find('.') != std::string::npos) {
-        const bool jsonname = o.out.size() > 5 && o.out.compare(o.out.size() - 5, 5, ".json") == 0;
         const std::optional<Format> named = formatoffile(o.out);
-        if ((named || jsonname) && (jsonname != json || (named && !json && named != format)))
+        if ((named || jsonname || htmlname) &&
+            (jsonname != json || htmlname != html || (named && !json && !html && named != format)))
             platform::badinputend("--format " + o.format + " and the file name " + o.out + " disagree");
     }
     // The picture never replaces an input.
@@ -223,13 +367,16 @@ void runhasse(const HasseOptions& o) {
         const FreeInput in = readfreeinput(o.args);
         // varnel's workspace holds three generators; more are closed by
         // their shortest terms.
-        const FreeProduct fp = in.factors[0].generators() == 3 ? buildfreeproduct(in.ls, in.factors)
-                                                               : buildfreeclosure(in.ls, in.factors);
+        const int limit = html ? maxpage : maxpicture;
+        const FreeProduct fp = in.factors[0].generators() == 3 ? buildfreeproduct(in.ls, in.factors, limit)
+                                                               : buildfreeclosure(in.ls, in.factors, limit);
         if (json) return writejson(o.out, {freejson(in, fp)});
+        if (html) return writehassepage(o.out, {pagefree(in, fp)});
         diagrams.push_back(freediagram(in, fp, o.labels, caption));
     } else {
         const auto posets = chosenposets(o.args[0], std::vector<std::string>(o.args.begin() + 1, o.args.end()));
         if (json) return writejson(o.out, posetsjson(posets));
+        if (html) return writehassepage(o.out, pageposets(posets));
         diagrams = posetdiagrams(posets);
         if (diagrams.size() == 1) caption = diagrams[0].title;
     }
@@ -249,11 +396,14 @@ void addhasse(CLI::App& app) {
                     "(all when none is named); with --free: LATFILE ASSIGNFILE, or a folder DIR holding "
                     "lattices.txt and assign.txt")
         ->required();
-    sub->add_option("-o,--output", o->out, "the picture file; its extension names the format")->required();
+    sub->add_option("-o,--output", o->out,
+                    "the picture file, or the page for a web browser (.html); its extension names the format")
+        ->required();
     sub->add_option("--format", o->format,
-                    "svg, png, pdf, dot (the Graphviz source, without layout) or json (the lattices themselves, "
+                    "svg, png, pdf, dot (the Graphviz source, without layout), html (a page for a web browser: "
+                    "find elements by name or term, see what lies above and below them) or json (the lattices themselves, "
                     "one JSON object a line: name, size, elements, covers, join, meet)")
-        ->check(CLI::IsMember({"svg", "png", "pdf", "dot", "json"}));
+        ->check(CLI::IsMember({"svg", "png", "pdf", "dot", "html", "json"}));
     sub->add_flag("--free", o->free,
                   "draw the lattice L generated by x, y, z, as varnel builds it (with N generators: closed by "
                   "shortest terms, numbered in the order found)");

@@ -46,13 +46,14 @@ int collect(char* text) {
 // above 127 they may hold), so bytes above 127 are written as the Latin-1
 // characters of the same number. A backslash is doubled, since Graphviz
 // reads "\n", "\N" and the like in labels as escapes.
-// A label of more than maxlabel bytes is cut there and ends in "...": a
-// name of thousands of characters would make a picture of gigabytes.
+// A name of more than maxlabel bytes is cut there and ends in "...": a
+// name of thousands of characters would make a picture of gigabytes. The
+// caption is our own text and is never cut.
 constexpr size_t maxlabel = 60;
 
-std::string labeltext(const std::string& text, bool utf8 = false) {
+std::string labeltext(const std::string& text, bool utf8 = false, bool cut = true) {
     std::string s = text;
-    if (s.size() > maxlabel) {
+    if (cut && s.size() > maxlabel) {
         size_t cut = maxlabel - 3;
         // Not inside a UTF-8 character.
         while (utf8 && cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
@@ -90,7 +91,7 @@ std::unique_ptr<Agraph_t, GraphCloser> build(const std::vector<Diagram>& diagram
     set(g.get(), "nodesep", "0.3");
     set(g.get(), "ranksep", "0.45");
     if (!caption.empty()) {
-        set(g.get(), "label", labeltext(caption));
+        set(g.get(), "label", labeltext(caption, true, false));
         set(g.get(), "labelloc", "b");
         set(g.get(), "fontsize", "12");
     }
@@ -247,6 +248,44 @@ std::string render(const std::vector<Diagram>& diagrams, const std::string& capt
         fail(std::string("Graphviz cannot write ") + fmt +
              " on this machine (are its plugins installed and registered? \"dot -c\" registers them)");
     return out;
+}
+
+std::vector<std::pair<double, double>> layout(const Diagram& diagram) {
+    graphvizmessages.clear();
+    agseterrf(collect);
+    agseterr(AGERR);
+    std::unique_ptr<Agraph_t, GraphCloser> g(agopen(const_cast<char*>("hasse"), Agdirected, nullptr));
+    if (!g) throw platform::AbnormalEnd(2, "Graphviz cannot make a graph");
+    set(g.get(), "rankdir", "BT");
+    set(g.get(), "nodesep", "0.25");
+    set(g.get(), "ranksep", "0.5");
+    std::vector<Agnode_t*> nodes;
+    for (size_t e = 0; e < diagram.labels.size(); ++e) {
+        const std::string name = "n" + std::to_string(e);
+        Agnode_t* v = agnode(g.get(), const_cast<char*>(name.c_str()), 1);
+        set(v, "label", "");
+        set(v, "shape", "circle");
+        set(v, "width", "0.2");
+        set(v, "fixedsize", "true");
+        nodes.push_back(v);
+    }
+    for (auto [a, b] : diagram.covers) agedge(g.get(), nodes.at(a), nodes.at(b), nullptr, 1);
+    struct ContextFree {
+        void operator()(GVC_t* c) const { gvFreeContext(c); }
+    };
+    StderrCapture capture;
+    std::unique_ptr<GVC_t, ContextFree> gvc(gvContext());
+    if (!gvc || gvLayout(gvc.get(), g.get(), "dot") != 0) {
+        graphvizmessages += capture.release();
+        std::string msg = graphvizmessages;
+        for (char& c : msg)
+            if (c == '\n') c = ' ';
+        throw platform::AbnormalEnd(2, "Graphviz cannot lay out the diagram" + (msg.empty() ? "" : " (" + msg + ")"));
+    }
+    std::vector<std::pair<double, double>> at;
+    for (Agnode_t* v : nodes) at.emplace_back(ND_coord(v).x, ND_coord(v).y);
+    gvFreeLayout(gvc.get(), g.get());
+    return at;
 }
 
 void writepicture(const std::string& path, const std::vector<Diagram>& diagrams, const std::string& caption,

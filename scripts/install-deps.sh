@@ -3,25 +3,31 @@
 # tools: cmake, g++, make, pkg-config, GoogleTest, CLI11 (latkit's command
 # line), nauty (canonical labelling), Graphviz (Hasse diagrams),
 # nlohmann-json (latkit's JSON), Boost (exact counts of any size), xmllint
-# (the tests of the diagrams) and Open MPI (latkit's counts across machines).
+# (the tests of the diagrams), Open MPI (latkit's counts across machines)
+# and Chromium (the tests of the Hasse page, in a headless browser).
 # Does nothing when everything is there; needs root otherwise.
 set -euo pipefail
+
+# A Debian package is installed (its headers may lie in an architecture's
+# folder, so the package is asked rather than a path).
+installed() {
+    [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]
+}
 
 need=()
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v make >/dev/null 2>&1 || need+=(make)
 command -v pkg-config >/dev/null 2>&1 || need+=(pkg-config)
-ls /usr/lib/*/libgtest.a /usr/lib/libgtest.a >/dev/null 2>&1 || need+=(libgtest-dev)
-[ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
-[ -f /usr/include/nauty/nauty.h ] || need+=(libnauty2-dev)
-[ -f /usr/include/graphviz/gvc.h ] || need+=(libgraphviz-dev)
-[ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
-[ -d /usr/include/boost/multiprecision ] || need+=(libboost-dev)
+for p in libgtest-dev libcli11-dev libnauty2-dev libgraphviz-dev nlohmann-json3-dev libboost-dev; do
+    installed "$p" || need+=("$p")
+done
 command -v xmllint >/dev/null 2>&1 || need+=(libxml2-utils)
 # Open MPI: latkit's counts across machines (latkit builds without it too).
 command -v mpicxx >/dev/null 2>&1 || need+=(libopenmpi-dev)
 command -v mpirun >/dev/null 2>&1 || need+=(openmpi-bin)
+# Chromium: the Hasse page's tests (skipped without it).
+command -v chromium >/dev/null 2>&1 || need+=(chromium)
 if [ ${#need[@]} -gt 0 ]; then
     if [ "$(id -u)" != 0 ]; then
         echo "install-deps: missing ${need[*]}; run this script as root (it uses apt-get)" >&2

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -315,6 +316,21 @@ TEST(HasseCommand, FreeLatticesOfTheBenchmarkInputs) {
     }
 }
 
+// With term labels a generator's mark holds its name, which is not written
+// beside it again; the caption under the picture is whole (names are cut,
+// captions are not).
+TEST(HasseCommand, TermLabelsNameEachGeneratorOnceAndTheCaptionIsWhole) {
+    TempDir dir;
+    const Svg svg = drawn(dir, {"--free", bench + "/fd3", "--labels", "terms"});
+    std::map<std::string, int> seen;
+    for (const auto& texts : svg.nodetexts)
+        for (const auto& t : texts) ++seen[t];
+    for (const char* g : {"x", "y", "z"}) EXPECT_EQ(seen[g], 1) << g;
+    const std::string text = unescape(dir.read("out.svg"));
+    EXPECT_NE(text.find("in a product of 6 factors: 18 elements, 3 atoms, 3 coatoms"), std::string::npos);
+    EXPECT_EQ(text.find("..."), std::string::npos);
+}
+
 TEST(HasseCommand, FormatFromTheFileNameOrTheOption) {
     TempDir dir;
     const std::string f = bench + "/fd3";
@@ -328,6 +344,9 @@ TEST(HasseCommand, FormatFromTheFileNameOrTheOption) {
         {{"-o", "a.SVG"}, "a.SVG", "<?xml"},
         {{"-o", "b.picture", "--format", "svg"}, "b.picture", "<?xml"},
         {{"-o", "c.json"}, "c.json", "{\"name\":\"L\",\"size\":18,"},
+        {{"-o", "d.html"}, "d.html", "<!DOCTYPE html>"},
+        {{"-o", "e.HTM"}, "e.HTM", "<!DOCTYPE html>"},
+        {{"-o", "f.page", "--format", "html"}, "f.page", "<!DOCTYPE html>"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"hasse", "--free", f};
@@ -382,6 +401,9 @@ TEST(HasseCommand, ErrorsEndWithOneLineAndTheirExitCode) {
         {{posetfile, "-o", "a.svg", "--labels", "vectors"}, 1, "--labels is for the lattice L of --free"},
         {{posetfile, "-o", "a.svg", "--format", "gif"}, 1, "--format"},
         {{posetfile, "-o", "a.png", "--format", "svg"}, 1, "--format svg and the file name a.png disagree"},
+        {{posetfile, "-o", "a.html", "--format", "svg"}, 1, "--format svg and the file name a.html disagree"},
+        {{posetfile, "-o", "a.svg", "--format", "html"}, 1, "--format html and the file name a.svg disagree"},
+        {{"--free", fd3, "-o", "a.html", "--labels", "terms"}, 1, "--labels is for pictures"},
         {{posetfile, "-o", posetfile, "--format", "svg"}, 1, "names an input file"},
         {{posetfile}, 1, "--output is required"},
         {{"--free", fd3 + "/lattices.txt", "-o", "a.svg"}, 1, "--free takes a lattice table file"},
@@ -392,6 +414,7 @@ TEST(HasseCommand, ErrorsEndWithOneLineAndTheirExitCode) {
         {{"--free", "c21table.txt", "c21assign.txt", "-o", "a.svg"}, 1,
          "C21 has 21 elements; varnel's factors have at most 20"},
         {{"--free", bench + "/small6", "-o", "a.svg"}, 1, "L has more than 2,000 elements"},
+        {{"--free", bench + "/small7", "-o", "a.html"}, 1, "L has more than 10,000 elements"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"hasse"};
@@ -402,7 +425,7 @@ TEST(HasseCommand, ErrorsEndWithOneLineAndTheirExitCode) {
         if (r.err.find("Run with --help") != std::string::npos) continue;  // the command line's own messages
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_EQ(r.out, "") << c.message;
-        EXPECT_FALSE(dir.exists("a.svg")) << c.message;
+        for (const char* out : {"a.svg", "a.html"}) EXPECT_FALSE(dir.exists(out)) << c.message;
     }
 }
 
