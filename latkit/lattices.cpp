@@ -152,6 +152,8 @@ void check(const LatticesOptions& o) {
     if (!o.part.empty() && !parsepart(o.part, r, m))
         throw platform::AbnormalEnd(1, "--part must be R/M with 0 <= R < M <= 1048576, not \"" + o.part + "\"");
     if (files && !o.checkpoint.empty()) throw platform::AbnormalEnd(1, "--checkpoint is for --format count");
+    if (!o.checkpoint.empty() && !o.out.empty() && o.out != "-" && platform::samename(o.checkpoint, o.out))
+        throw platform::AbnormalEnd(1, "--checkpoint and -o name the same file");
     if (!o.part.empty() && o.hasmin && o.min != o.n)
         throw platform::AbnormalEnd(1, std::string("--part ") + (files ? "lists" : "counts") +
                                            " the lattices of N elements only: leave out --min");
@@ -189,9 +191,12 @@ void check(const LatticesOptions& o) {
 int piecedepth(int n) { return n >= 4 ? 2 : 1; }
 
 // The description of a count by pieces, the same for every part and every
-// resumption: what a checkpoint and a part file name as their run.
-std::string runline(int n) {
-    return "lattices " + std::to_string(n) + " pieces " + std::to_string(lat::maxlevelpieces) + " from " +
+// resumption: what a checkpoint and a part file name as their run. A part
+// file names the true number of pieces; a checkpoint, opened before the
+// pieces are cut, names the most there can be (and its records are checked
+// against the true number once it is known).
+std::string runline(int n, uint64_t pieces = lat::maxlevelpieces) {
+    return "lattices " + std::to_string(n) + " pieces " + std::to_string(pieces) + " from " +
            std::to_string(n - piecedepth(n));
 }
 
@@ -226,6 +231,7 @@ void countbypieces(const LatticesOptions& o, int min, ProgressLine& progress) {
             out->flush();
         }
     }, writer ? progressof(progress) : lat::ProgressFn{}, depth);
+    if (checkpoint) checkpoint->checkpieces(level.pieces());
     std::vector<uint64_t> todo;
     uint64_t parentstodo = 0;
     for (uint64_t k = static_cast<uint64_t>(part); k < level.pieces(); k += static_cast<uint64_t>(parts))
@@ -281,7 +287,7 @@ void countbypieces(const LatticesOptions& o, int min, ProgressLine& progress) {
         out->line(std::to_string(o.n) + " " + std::to_string(count));
     } else {
         Part p;
-        p.run = runline(o.n);
+        p.run = runline(o.n, level.pieces());
         p.part = part;
         p.parts = parts;
         p.count = count;
