@@ -232,6 +232,9 @@ void countbypieces(const LatticesOptions& o, int min, ProgressLine& progress) {
         }
     }, writer ? progressof(progress) : lat::ProgressFn{}, depth);
     if (checkpoint) checkpoint->checkpieces(level.pieces());
+    // Every process of a job cut the same pieces of the same run.
+    distributed::agree("runs", runline(o.n, level.pieces()) + " part " + std::to_string(part) + "/" +
+                                   std::to_string(parts));
     std::vector<uint64_t> todo;
     uint64_t parentstodo = 0;
     for (uint64_t k = static_cast<uint64_t>(part); k < level.pieces(); k += static_cast<uint64_t>(parts))
