@@ -53,6 +53,7 @@ struct LatticesOptions {
     int threads = 1;
     std::string part;        // "R/M"
     std::string checkpoint;  // the checkpoint file
+    bool stats = false;      // how a count by pieces went, on standard error
     // Which of them were given.
     bool hasmin = false, hasperfile = false;
 };
@@ -152,6 +153,7 @@ void check(const LatticesOptions& o) {
     if (!o.part.empty() && !parsepart(o.part, r, m))
         throw platform::AbnormalEnd(1, "--part must be R/M with 0 <= R < M <= 1048576, not \"" + o.part + "\"");
     if (files && !o.checkpoint.empty()) throw platform::AbnormalEnd(1, "--checkpoint is for --format count");
+    if (files && o.stats) throw platform::AbnormalEnd(1, "--stats is for --format count");
     if (!o.checkpoint.empty() && !o.out.empty() && o.out != "-" && platform::samename(o.checkpoint, o.out))
         throw platform::AbnormalEnd(1, "--checkpoint and -o name the same file");
     if (!o.part.empty() && o.hasmin && o.min != o.n)
@@ -285,6 +287,17 @@ void countbypieces(const LatticesOptions& o, int min, ProgressLine& progress) {
     progress.clear();
     if (!writer) return;
     if (checkpoint) checkpoint->sync();
+    if (o.stats) {
+        // The part file holds the count alone; the statistics go to standard error.
+        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        uint64_t inpart = 0;
+        for (uint64_t k = static_cast<uint64_t>(part); k < level.pieces(); k += static_cast<uint64_t>(parts)) ++inpart;
+        std::fprintf(stderr,
+                     "pieces: %llu in the run (of the lattices of %d elements), %llu in part %d/%d, %llu from the "
+                     "checkpoint, %zu counted in this run\nprocesses: %d\nseconds: %.2f\n",
+                     static_cast<unsigned long long>(level.pieces()), o.n - depth, static_cast<unsigned long long>(inpart),
+                     part, parts, static_cast<unsigned long long>(inpart - todo.size()), todo.size(), distributed::size(), t);
+    }
     if (o.part.empty()) {
         if (depth == 2 && o.n - 1 >= min) out->line(std::to_string(o.n - 1) + " " + std::to_string(middle));
         out->line(std::to_string(o.n) + " " + std::to_string(count));
@@ -395,6 +408,8 @@ void run(LatticesOptions o) {
     // of N - 1, and is no slower.
     const bool shared = !o.part.empty() || !o.checkpoint.empty() || distributed::active();
     if (!files && (o.n >= 4 || (shared && o.n >= 3))) return countbypieces(o, min, progress);
+    if (o.stats && (!distributed::active() || distributed::rank() == 0))
+        std::fprintf(stderr, "pieces: none (the lattices of %d elements are counted whole)\n", o.n);
     if (distributed::active() && distributed::rank() != 0) return;
     if (files && !o.part.empty()) return listbypieces(o, progress);
     if (!files) {
@@ -460,6 +475,9 @@ void addlattices(CLI::App& app) {
     sub->add_option("--checkpoint", o->checkpoint,
                     "record each finished piece of the count of N elements in FILE (synced to disk); the same "
                     "command with the same FILE skips the pieces done and gives the total of an uninterrupted run");
+    sub->add_flag("--stats", o->stats,
+                  "a count by pieces (N of 4 or more, --part, --checkpoint or MPI): also report on standard error "
+                  "its pieces, those of the part, those from the checkpoint, its parents and its time");
     sub->callback([o, min, perfile] {
         o->hasmin = min->count() > 0;
         o->hasperfile = perfile->count() > 0;

@@ -158,6 +158,25 @@ TEST(Parts, SumRefusesDamagedPartFiles) {
     EXPECT_EQ(run(latkit, {"sum", "a.txt", "b.txt", "-o", "total.txt"}, dir.path()).exitcode, 0);
 }
 
+// --stats with a part: the part file stays the count alone (sum reads it),
+// the statistics go to standard error, a resumed part names what came from
+// the checkpoint.
+TEST(Parts, StatsOfAPartGoToStandardError) {
+    TempDir dir;
+    const std::vector<std::string> args = {"lattices", "11", "--part", "1/3", "--stats", "--checkpoint", "ck.txt",
+                                           "-o", "s.txt"};
+    auto r = run(latkit, args, dir.path());
+    ASSERT_EQ(r.exitcode, 0) << r.err;
+    EXPECT_NE(r.err.find("pieces: 1078 in the run (of the lattices of 9 elements), 359 in part 1/3, 0 from the "
+                         "checkpoint, 359 counted in this run\n"),
+              std::string::npos)
+        << r.err;
+    ASSERT_EQ(run(latkit, {"lattices", "11", "--part", "1/3", "-o", "plain.txt"}, dir.path()).exitcode, 0);
+    EXPECT_EQ(dir.read("s.txt"), dir.read("plain.txt"));
+    r = run(latkit, args, dir.path());
+    EXPECT_NE(r.err.find("359 from the checkpoint, 0 counted in this run"), std::string::npos) << r.err;
+}
+
 // The free lattice by parts: the parts of a count summed are its size, on
 // any number of threads and by either method (the pieces are the same);
 // parts nest.
