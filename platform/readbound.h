@@ -3,7 +3,7 @@
 // whole through readbounded(), which refuses, with exit code 1 and the file's
 // name, a file larger than maxreadbytes or a line longer than maxlinebytes.
 // The bounds are far above any real input (a table file of every lattice of
-// 12 elements is about 0.3 GB; a checkpoint of 2^20 pieces about 50 MB) and
+// up to 12 elements is about 1 GB; a checkpoint of 2^20 pieces about 50 MB) and
 // keep a device such as /dev/zero or an endless pipe from filling memory.
 // A folder and a file that cannot be opened are code 2.
 #pragma once
