@@ -189,8 +189,21 @@ Checkpoint::Checkpoint(const std::string& path, const std::string& run) : path_(
     if (::stat(path.c_str(), &st) == 0) notafile(st);
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd_ < 0) platform::fileend("cannot write the checkpoint " + path + ": " + errnotext());
+    try {
+        openlocked(run);
+    } catch (...) {
+        // A refused checkpoint is closed (and its lock let go) at once.
+        ::close(fd_);
+        fd_ = -1;
+        throw;
+    }
+}
+
+void Checkpoint::openlocked(const std::string& run) {
+    const std::string& path = path_;
+    struct stat st {};
     if (::fstat(fd_, &st) != 0) platform::fileend("cannot read the checkpoint " + path + ": " + errnotext());
-    notafile(st);
+    if (!S_ISREG(st.st_mode)) platform::badinputend("--checkpoint " + path + " is not a regular file; a checkpoint must be one");
     // Held until the run ends (the file is closed), also across a stop.
     if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK)

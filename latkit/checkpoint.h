@@ -81,6 +81,10 @@ public:
     void tick();
 
 private:
+    // The rest of the opening, on the open file fd_ (which the caller
+    // closes when this throws).
+    void openlocked(const std::string& run);
+
     std::string path_;
     int fd_ = -1;  // open, locked
     std::unordered_map<uint64_t, lat::Count128> earlier_;

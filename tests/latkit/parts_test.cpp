@@ -384,8 +384,18 @@ TEST(Checkpoint, ForgedRecordsLocksDevicesAndOwnOutput) {
         const auto r = run(latkit, {"lattices", "12", "--checkpoint", "ck.txt"}, dir.path());
         EXPECT_EQ(r.exitcode, 1);
         EXPECT_NE(r.err.find("is in use by another run"), std::string::npos) << r.err;
-        EXPECT_THROW(latkit::Checkpoint(dir.path() + "/ck.txt", "lattices 12 pieces 65536 from 10 part 0/1"),
-                     platform::AbnormalEnd);
+        // A refused opening closes its file: a thousand of them leave no
+        // file open (the fuzz target ran out of file descriptors before).
+        auto openfiles = [] {
+            size_t n = 0;
+            for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+            return n;
+        };
+        const size_t before = openfiles();
+        for (int k = 0; k < 1000; ++k)
+            EXPECT_THROW(latkit::Checkpoint(dir.path() + "/ck.txt", "lattices 12 pieces 65536 from 10 part 0/1"),
+                         platform::AbnormalEnd);
+        EXPECT_EQ(openfiles(), before);
     }
     EXPECT_EQ(dir.read("ck.txt"), ck);
     EXPECT_EQ(run(latkit, {"lattices", "12", "--checkpoint", "ck.txt"}, dir.path()).exitcode, 0);
