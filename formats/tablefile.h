@@ -1,3 +1,14 @@
+// The file formats (formats/): the lattice table file (this file), the poset
+// file (posetfile.h), the assignment file (assignfile.h) and lattices as
+// JSON (latticejson.h), read into and written from the core's lattices,
+// posets and factors (lattice/core/lattice.h, poset.h, factor.h). It
+// relies on the lattice core, the platform layer (platform/textfile.h,
+// platform/abend.h, platform/clock.h), nlohmann-json and Ordanik's own
+// poset reader and block writer (ordanik/posetreader.h, ordanik/writer.h),
+// so that what latkit writes is read back exactly as Ordanik and varnel
+// read it. It is the only folder besides ordanik/ that uses Ordanik's code,
+// and latkit the one program that uses it.
+//
 // Lattice table files, the file that Ordanik writes in numeric mode and
 // varnel reads, for lattices of up to 60 elements.
 #pragma once

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/abend.h"
+#include "platform/interrupt.h"
 #include "platform/readbound.h"
 
 namespace latkit {
@@ -245,6 +246,13 @@ void Checkpoint::record(uint64_t piece, lat::Count128 count) {
 
 void Checkpoint::tick() {
     if (std::chrono::steady_clock::now() - lastsync_ >= std::chrono::milliseconds(250)) sync();
+}
+
+void Checkpoint::stopped() {
+    sync();
+    if (platform::interrupted())
+        std::fprintf(stderr, "latkit: the finished pieces are in %s; the same command resumes the count\n",
+                     path_.c_str());
 }
 
 void Checkpoint::sync() {

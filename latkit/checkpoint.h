@@ -79,6 +79,10 @@ public:
     // The same, when the last sync is a quarter of a second ago or more
     // (the calling thread's tick: a sync costs a disk flush).
     void tick();
+    // At a stop of the count (an error or a signal on its way out): syncs
+    // the pieces finished so far and, after a signal, says on standard error
+    // where they are and that the same command resumes the count.
+    void stopped();
 
 private:
     // The rest of the opening, on the open file fd_ (which the caller

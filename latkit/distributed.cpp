@@ -14,20 +14,6 @@
 
 namespace latkit::distributed {
 
-namespace {
-
-// A batch for one process: batches shrink as the work runs out, so that
-// all processes end together.
-std::vector<uint64_t> takebatch(const std::vector<uint64_t>& todo, size_t& next, int processes, size_t most) {
-    const size_t left = todo.size() - next;
-    const size_t b = std::clamp<size_t>(left / (static_cast<size_t>(processes) * 16), 1, std::max<size_t>(most, 1));
-    std::vector<uint64_t> out(todo.begin() + static_cast<std::ptrdiff_t>(next),
-                              todo.begin() + static_cast<std::ptrdiff_t>(next + std::min(b, left)));
-    next += out.size();
-    return out;
-}
-
-}  // namespace
 
 #ifdef LATKIT_MPI
 
@@ -36,6 +22,45 @@ namespace {
 bool joined = false;
 int myrank = 0, mysize = 1;
 bool together = false;  // agree() found a mismatch: the processes end together
+
+// The work of a job in runs: process r begins at the front of run r, a
+// stretch of neighbouring pieces (they share most of their groups, which
+// every process remembers in its own memory), and takes its batches from
+// there in order. A process whose run is done takes over the back half of
+// the longest run left, so that all end together while each still counts
+// pieces that lie together.
+class Runs {
+public:
+    Runs(size_t n, int processes) {
+        for (int r = 0; r < processes; ++r)
+            runs_.push_back({n * static_cast<size_t>(r) / static_cast<size_t>(processes),
+                             n * static_cast<size_t>(r + 1) / static_cast<size_t>(processes)});
+    }
+
+    std::vector<uint64_t> take(const std::vector<uint64_t>& todo, int who, size_t most) {
+        auto& mine = runs_[static_cast<size_t>(who)];
+        if (mine.first >= mine.second) {
+            size_t longest = 0;
+            for (size_t r = 1; r < runs_.size(); ++r)
+                if (runs_[r].second - runs_[r].first > runs_[longest].second - runs_[longest].first) longest = r;
+            auto& other = runs_[longest];
+            const size_t left = other.second - other.first;
+            if (left == 0) return {};
+            const size_t mid = other.first + left / 2;
+            mine = {mid, other.second};
+            other.second = mid;
+        }
+        const size_t left = mine.second - mine.first;
+        const size_t b = std::clamp<size_t>(left / 16, 1, std::max<size_t>(most, 1));
+        std::vector<uint64_t> out(todo.begin() + static_cast<std::ptrdiff_t>(mine.first),
+                                  todo.begin() + static_cast<std::ptrdiff_t>(mine.first + std::min(b, left)));
+        mine.first += out.size();
+        return out;
+    }
+
+private:
+    std::vector<std::pair<size_t, size_t>> runs_;  // [first, second) of todo, per process
+};
 
 constexpr int request = 1;  // a process asks for work, with the counts of its last batch
 constexpr int batch = 2;    // rank 0 hands out pieces (none: the work is done)
@@ -206,11 +231,11 @@ void sharepieces(const std::vector<uint64_t>& todo, const BatchCounter& countbat
             ask();
         }
     }
-    size_t next = 0;
+    Runs runs(todo.size(), joined ? mysize : 1);
     Sends answers;
     // Empty answers still to send: two to every other process (see above).
     int working = 2 * (mysize - 1);
-    auto take = [&] { return takebatch(todo, next, joined ? mysize : 1, maxbatch); };
+    auto take = [&](int who) { return runs.take(todo, who, maxbatch); };
     // Answers one waiting request; false when none waits (or, with wait,
     // after blocking for one).
     auto answer = [&](bool wait) {
@@ -228,7 +253,7 @@ void sharepieces(const std::vector<uint64_t>& todo, const BatchCounter& countbat
         // Each result is three words: the piece, the low and the high half of its count.
         for (size_t k = 0; k + 2 < results.size(); k += 3)
             done(results[k], results[k + 1] | static_cast<lat::Count128>(results[k + 2]) << 64);
-        std::vector<uint64_t> out = take();
+        std::vector<uint64_t> out = take(st.MPI_SOURCE);
         if (out.empty()) --working;
         answers.send(std::move(out), st.MPI_SOURCE, batch);
         return true;
@@ -238,8 +263,9 @@ void sharepieces(const std::vector<uint64_t>& todo, const BatchCounter& countbat
         }
         if (tick) tick();
     };
-    while (next < todo.size()) {
-        const std::vector<uint64_t> mine = take();
+    for (;;) {
+        const std::vector<uint64_t> mine = take(0);
+        if (mine.empty()) break;
         const std::vector<lat::Count128> counts = countbatch(mine, serve);
         for (size_t k = 0; k < mine.size(); ++k) done(mine[k], counts[k]);
         serve();
@@ -249,6 +275,21 @@ void sharepieces(const std::vector<uint64_t>& todo, const BatchCounter& countbat
 }
 
 #else
+
+namespace {
+
+// A batch for one process: batches shrink as the work runs out, so that
+// all processes end together.
+std::vector<uint64_t> takebatch(const std::vector<uint64_t>& todo, size_t& next, int processes, size_t most) {
+    const size_t left = todo.size() - next;
+    const size_t b = std::clamp<size_t>(left / (static_cast<size_t>(processes) * 16), 1, std::max<size_t>(most, 1));
+    std::vector<uint64_t> out(todo.begin() + static_cast<std::ptrdiff_t>(next),
+                              todo.begin() + static_cast<std::ptrdiff_t>(next + std::min(b, left)));
+    next += out.size();
+    return out;
+}
+
+}  // namespace
 
 void start(int&, char**&) {}
 void finish() {}

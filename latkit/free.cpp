@@ -3,8 +3,9 @@
 // a variety): |L|, its atoms and coatoms, and on request every element,
 // counted through the projections onto pairs of factors (lattice/pairwise.h)
 // without building L. A count that a time limit or an interruption stops is
-// reported as such: the count so far and Knuth's estimate of |L| with its
-// standard error, never a size.
+// reported as such: the count so far, a lower bound, never a size. An
+// estimate of |L| comes only from --sample: pieces of the count drawn at
+// random, each counted exactly, with the standard error of the sample.
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -45,6 +46,12 @@ void runfree(const FreeOptions& o) {
     if (bypieces(o) && o.limitseconds > 0)
         platform::badinputend("free: --limit-seconds does not go with --part, --checkpoint or an MPI job (a signal "
                               "stops such a run and the checkpoint keeps the finished pieces)");
+    if (o.sample > 0 && (bypieces(o) || !o.elements.empty() || !o.terms.empty() || o.method == "elements"))
+        platform::badinputend("free: --sample counts pieces drawn at random by parts; it does not go with --part, "
+                              "--checkpoint, an MPI job, --elements, --terms or --method elements");
+    if (o.irreducible && o.upto == 0)
+        platform::badinputend("free: --irreducible goes with --up-to (the factors of a variety of all lattices "
+                              "with at most N elements)");
     const FreeInputs in = readinputs(o, threads);
     checkoutputs(o, in);
 
@@ -75,6 +82,16 @@ void runfree(const FreeOptions& o) {
             out->write(report(o, in, c, product.atoms(), product.coatoms(), seconds));
         }
         out->commit();
+        return;
+    }
+
+    if (o.sample > 0) {
+        platform::OutputFile out(o.output);
+        const FreeCount c = samplepieces(product, o, threads);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        out.write(report(o, in, c, product.atoms(), product.coatoms(), seconds));
+        out.commit();
+        if (platform::interrupted()) platform::endinterrupted();
         return;
     }
 
@@ -146,7 +163,9 @@ void addfree(CLI::App& app) {
     sub->add_flag("--json", o->json,
                   "print one JSON object: factors; size (|L|, null unless the count is complete; an integer with all its digits, also past 2^64); complete; "
                   "counted (the elements counted, |L| when complete); estimated_size and estimate_error "
-                  "(Knuth's estimate of |L| to 4 significant digits and its standard error, null when complete); "
+                  "(with --sample: the estimate of |L| to 4 significant digits and its standard error, else null); "
+                  "with --sample also estimate_draws, estimate_pieces, projected_seconds and "
+                  "projected_seconds_error; "
                   "atoms; coatoms; atom_vectors and coatom_vectors (null when there are more than 100); seconds");
     sub->add_option("--elements", o->elements,
                     "write every element to FILE, one a line: its components' element names in factor order, "
@@ -159,13 +178,23 @@ void addfree(CLI::App& app) {
     sub->add_option("-o,--output", o->output, "write the result to FILE instead of standard output (-: standard output)");
     addthreads(sub, o->threads);
     sub->add_option("--limit-seconds", o->limitseconds,
-                    "stop after S seconds: the count so far and an estimate of the size, marked incomplete")
+                    "stop after S seconds: the count so far (a lower bound), marked incomplete; with --sample, "
+                    "the estimate from the pieces counted by then")
         ->check(positiveseconds);
     sub->add_option("--part", o->part,
                     "count only part R of M of L (0 <= R < M), written as a part file for latkit sum: the search "
-                    "tree is cut at the least depth with at least 16384 nodes into pieces, numbered in the "
-                    "search's order, and part R/M counts the pieces k with k mod M = R; part R of M is parts R "
-                    "and R + M of 2M");
+                    "tree is cut into about 16384 pieces (the node with the largest bound is split first, the "
+                    "same in every run), numbered in the search's order, and part R/M counts the pieces k with "
+                    "k mod M = R; part R of M is parts R and R + M of 2M");
+    sub->add_option("--sample", o->sample,
+                    "estimate |L| from N pieces of the count drawn at random (the larger a piece's bound, the "
+                    "likelier), each counted exactly: the estimate, its standard error and the projected time "
+                    "of the whole count")
+        ->check(CLI::Range(size_t{2}, size_t{1} << 24));
+    sub->add_option("--seed", o->seed, "the seed of the draws of --sample (default 1)");
+    sub->add_flag("--irreducible", o->irreducible,
+                  "with --up-to: only the subdirectly irreducible lattices' factors (the same free lattice, "
+                  "fewer factors; atoms and coatoms are vectors over those factors)");
     sub->add_option("--checkpoint", o->checkpoint,
                     "record each finished piece of the count in FILE (synced to disk); the same command with "
                     "the same FILE skips the pieces done and gives the total of an uninterrupted run");

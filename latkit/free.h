@@ -12,6 +12,7 @@
 #include "lattice/core/lattice.h"
 #include "lattice/free/bigcount.h"
 #include "lattice/free/pairwise.h"
+#include "lattice/free/sample.h"
 #include "platform/outputfile.h"
 
 namespace latkit {
@@ -31,6 +32,9 @@ struct FreeOptions {
     bool stats = false;
     std::string part;        // "R/M"
     std::string checkpoint;  // the checkpoint file
+    size_t sample = 0;       // count this many pieces drawn at random, for an estimate
+    uint64_t seed = 1;       // of the draws
+    bool irreducible = false;  // with --up-to: the subdirectly irreducible factors only
 };
 
 // The most atoms or coatoms listed as vectors.
@@ -54,6 +58,11 @@ struct FreeCount {
     bool interrupted = false;
     size_t pieces = 0;          // by pieces: the pieces of the whole count
     size_t piecescounted = 0;   // of them, counted by this process in this run
+    // --sample: |L| and the seconds of the whole count estimated from the
+    // pieces drawn (estimated is then true and size is not |L|).
+    bool estimated = false;
+    lat::SampleEstimate estimate, projected;
+    size_t sampled = 0;         // the distinct pieces counted for it
 };
 
 // True when the output name means standard output (empty or -).
@@ -78,6 +87,10 @@ bool bypieces(const FreeOptions& o);
 // files and checkpoints.
 FreeCount countbypieces(const lat::PairwiseProduct& product, const FreeInputs& in, const FreeOptions& o,
                         int threads, std::string& run, bool whole = false);
+
+// --sample: |L| estimated from pieces drawn at random and counted exactly
+// (freepieces.cpp).
+FreeCount samplepieces(const lat::PairwiseProduct& product, const FreeOptions& o, int threads);
 
 // Step 4, the report, as text or as one JSON object.
 std::string report(const FreeOptions& o, const FreeInputs& in, const FreeCount& c,

@@ -69,46 +69,12 @@ FreeCount searchproduct(const lat::PairwiseProduct& product, const FreeInputs& i
         }
         parts = true;
     }
-    // Without a time limit the count by parts goes by pieces, one cache a
-    // thread: on one thread as fast as the count of the whole in one
-    // search (faster, where the search of the whole meets its groups in a
-    // poor order), and it uses every thread. A time limit needs the count
-    // of the whole, which it stops at any point and which tells how much
-    // of the search was done.
-    if (parts && o.limitseconds <= 0) {
+    // The count by parts goes by pieces, on every thread with one shared
+    // memory of groups; a time limit or an interruption stops it with the
+    // pieces finished, a lower bound.
+    if (parts) {
         std::string run;
         return countbypieces(product, in, o, threads, run, true);
-    }
-    if (parts) {
-        lat::PairwiseProduct::PartsOptions po;
-        po.threads = threads;
-        po.limitseconds = o.limitseconds;
-        po.memorybytes = static_cast<size_t>(o.memorymb * 1024 * 1024);
-        if (progress.on())
-            po.progress = [&](const lat::PairwiseProduct::PartsProgress& p) {
-                const double rate = p.seconds > 0 ? p.share / p.seconds : 0;
-                progress.show(std::to_string(nf) + " factors, counting by parts", p.share > 0 ? p.share : -1, -1,
-                              rate > 0 ? (1 - p.share) / rate : -1);
-            };
-        c.byparts = true;
-        c.parts = product.countparts(po);
-        progress.clear();
-        c.size = c.parts.size;
-        c.result.complete = c.parts.complete;
-        c.result.share = c.parts.share;
-        c.result.seconds = c.parts.seconds;
-        bool fits = false;
-        c.result.size = lat::tou64(c.size, fits);
-        if (!c.parts.complete) {
-            const lat::PairwiseProduct::Estimate e = product.estimate(std::clamp(o.limitseconds / 20, 0.5, 30.0));
-            c.result.estimate = std::max(e.mean, c.size.convert_to<double>());
-            c.result.error = e.error;
-            c.result.probes = e.probes;
-        } else {
-            c.result.estimate = c.size.convert_to<double>();
-        }
-        c.interrupted = !c.result.complete && platform::interrupted();
-        return c;
     }
     c.result = product.search(so);
     progress.clear();

@@ -23,6 +23,7 @@ FreeInputs readinputs(const FreeOptions& o, int threads) {
         if (!o.inputs.empty()) platform::badinputend("free: give either --up-to N or input files, not both");
         lat::VarietyOptions vo;
         vo.generators = o.generators;
+        vo.irreducible = o.irreducible;
         lat::Variety v = lat::buildvariety(lat::latticesupto(o.upto, threads), vo);
         // An enumeration cut short by an interruption is no variety to count.
         if (platform::interrupted()) platform::endinterrupted();

@@ -89,11 +89,18 @@ std::string report(const FreeOptions& o, const FreeInputs& in, const FreeCount& 
         // nlohmann writes them from placeholders replaced below.
         nlohmann::ordered_json j;
         j["factors"] = nf;
+        if (o.irreducible) j["irreducible"] = true;
         j["size"] = r.complete ? nlohmann::ordered_json("@size@") : nlohmann::ordered_json(nullptr);
         j["complete"] = r.complete;
         j["counted"] = "@size@";
-        j["estimated_size"] = r.complete ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(significant(r.estimate, 4));
-        j["estimate_error"] = r.complete ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(significant(r.error, 2));
+        j["estimated_size"] = c.estimated ? nlohmann::ordered_json(significant(c.estimate.mean, 4)) : nlohmann::ordered_json(nullptr);
+        j["estimate_error"] = c.estimated ? nlohmann::ordered_json(significant(c.estimate.error, 2)) : nlohmann::ordered_json(nullptr);
+        if (c.estimated) {
+            j["estimate_draws"] = c.estimate.draws;
+            j["estimate_pieces"] = c.sampled;
+            j["projected_seconds"] = significant(c.projected.mean, 3);
+            j["projected_seconds_error"] = significant(c.projected.error, 2);
+        }
         j["atoms"] = atoms.size();
         j["coatoms"] = coatoms.size();
         j["atom_vectors"] = vectors(atoms);
@@ -104,19 +111,34 @@ std::string report(const FreeOptions& o, const FreeInputs& in, const FreeCount& 
         for (size_t at; (at = text.find("\"@size@\"")) != std::string::npos;) text.replace(at, 8, lat::decimal(c.size));
         return text + "\n";
     }
-    std::string t = "factors: " + std::to_string(nf) + "\n";
+    std::string t = "factors: " + std::to_string(nf) +
+                    (o.irreducible ? " (subdirectly irreducible quotients of the variety's factors; the atoms and "
+                                     "coatoms below are vectors over them)"
+                                   : "") +
+                    "\n";
     char buf[512];
     if (r.complete) {
         t += "size: " + lat::decimalcommas(c.size) + "\n";
+    } else if (c.estimated || (o.sample > 0 && !c.interrupted)) {
+        t += "size: not known (a random sample of the pieces was counted, not the whole)\n";
     } else {
         std::snprintf(buf, sizeof buf,
                       "size: not known (the count was stopped by %s after %.1f s)\n"
-                      "counted: %s (a lower bound; %.2f%% of the pieces of the search done)\n"
-                      "estimated size: about %.4g, standard error %.2g (an estimate from %s random probes "
-                      "of the search, not a count)\n",
-                      stoppedby, r.seconds, lat::decimalcommas(c.size).c_str(), 100 * r.share, r.estimate, r.error,
-                      withcommas(r.probes).c_str());
+                      "counted: %s (a lower bound; %.2f%% of the pieces of the search done)\n",
+                      stoppedby, r.seconds, lat::decimalcommas(c.size).c_str(), 100 * r.share);
         t += buf;
+    }
+    if (c.estimated) {
+        std::snprintf(buf, sizeof buf,
+                      "estimated size: about %.4g, standard error %.2g (from %zu pieces drawn at random of %zu, "
+                      "%zu draws, each piece counted exactly; seed %llu)\n"
+                      "projected time of the whole count: about %.3g s of one thread, standard error %.2g "
+                      "(from the same draws)\n",
+                      c.estimate.mean, c.estimate.error, c.sampled, c.pieces, c.estimate.draws,
+                      static_cast<unsigned long long>(o.seed), c.projected.mean, c.projected.error);
+        t += buf;
+    } else if (!r.complete) {
+        t += "estimated size: unknown (latkit free --sample N counts N pieces drawn at random for an estimate)\n";
     }
     auto list = [&](const char* what, const std::vector<std::vector<int>>& vs) {
         t += std::string(what) + ": " + std::to_string(vs.size()) + "\n";

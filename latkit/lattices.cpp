@@ -1,5 +1,5 @@
 // latkit lattices: every lattice with M to N elements, each once up to
-// isomorphism, in latkit's order (lattice/enumerate.h), as counts, as a
+// isomorphism, in latkit's order (lattice/enumerate/enumerate.h), as counts, as a
 // poset file for Ordanik, as the lattice table file Ordanik writes for
 // that poset file, or as JSON, one object a line.
 //
@@ -9,7 +9,7 @@
 // thousand lattices.
 //
 // A part (--part R/M) is the work on the pieces k with k mod M = R of the
-// last size (lattice/enumerate.h): a count of its lattices, written as a
+// last size (lattice/enumerate/enumerate.h): a count of its lattices, written as a
 // part file for latkit sum, or a listing of them in any of the formats,
 // under the names they have in the whole listing.
 
@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "lattice/enumerate/enumerate.h"
 #include "formats/latticejson.h"
@@ -251,6 +252,12 @@ void countbypieces(const LatticesOptions& o, int min, ProgressLine& progress) {
             middle += static_cast<uint64_t>(n >> 64);
         }
     const auto t0 = std::chrono::steady_clock::now();
+    // A signal between two batches (a piece recorded, the progress shown)
+    // only asks for the stop, as one during a batch does: the next batch
+    // stops at once, or the check after the last, and the finished pieces
+    // are synced. Not in an MPI job, whose processes wait for each other.
+    std::optional<platform::Cooperative> cooperative;
+    if (!distributed::active()) cooperative.emplace();
     try {
         distributed::sharepieces(
             todo, [&](const std::vector<uint64_t>& batch, const std::function<void()>& tick) {
@@ -275,13 +282,12 @@ void countbypieces(const LatticesOptions& o, int min, ProgressLine& progress) {
                                   static_cast<double>(parentsdone) / parentstodo, 0,
                                   t * (parentstodo - parentsdone) / parentsdone);
             });
+        cooperative.reset();
+        if (platform::interrupted()) platform::endinterrupted();
     } catch (const platform::AbnormalEnd&) {
         // The pieces finished before a stop stay recorded.
-        if (checkpoint) checkpoint->sync();
         progress.clear();
-        if (checkpoint && platform::interrupted())
-            std::fprintf(stderr, "latkit: the finished pieces are in %s; the same command resumes the count\n",
-                         o.checkpoint.c_str());
+        if (checkpoint) checkpoint->stopped();
         throw;
     }
     progress.clear();

@@ -22,7 +22,7 @@ struct VarietyArgs {
     std::vector<std::string> files;
     int upto = 0;
     int generators = 3;
-    bool spectra = false, atoms = false, coatoms = false, json = false;
+    bool spectra = false, atoms = false, coatoms = false, json = false, irreducible = false;
     std::string dir;
     int threads = 0;
 };
@@ -39,6 +39,7 @@ void runvariety(const VarietyArgs& a) {
     opts.atomsonly = a.atoms;
     opts.coatomsonly = a.coatoms;
     opts.generators = a.generators;
+    opts.irreducible = a.irreducible;
     const lat::Variety v = lat::buildvariety(K, opts);
     // Files that Ordanik and varnel would not read back are not written.
     for (const lat::Lattice& l : v.lattices)
@@ -53,6 +54,9 @@ void runvariety(const VarietyArgs& a) {
                                  : "homomorphic images dropped";
     if (a.atoms) mode += three ? "; only triples with x^z = y^z = 0" : "; only tuples with xi^xN = 0 for every i < N";
     if (a.coatoms) mode += three ? "; only triples with xvz = yvz = 1" : "; only tuples with xivxN = 1 for every i < N";
+    if (a.irreducible)
+        mode += "; every factor replaced by its subdirectly irreducible quotients (" + std::to_string(v.reducible) +
+                " factors before)";
     std::vector<std::string> asg = {"% " + head, "% " + mode};
     for (const auto& f : v.factors) asg.push_back(lat::factorline(v.lattices, f));
     asg.emplace_back("% end");
@@ -77,6 +81,9 @@ void runvariety(const VarietyArgs& a) {
     std::printf("%zu lattices in K; %d classes of (sublattice, %s)", K.size(), v.triples,
                 three ? "x, y, z" : ("x1, ..., x" + std::to_string(a.generators)).c_str());
     if (!a.spectra) std::printf(", %d dropped as homomorphic images", v.images);
+    if (a.irreducible)
+        std::printf("; %d factor%s replaced by %d subdirectly irreducible quotient%s", v.reducible,
+                    v.reducible == 1 ? "" : "s", v.quotients, v.quotients == 1 ? "" : "s");
     std::printf(".\nWrote %zu lattices and %zu factors to %s (posets.txt, lattices.txt, assign.txt%s).\n",
                 v.lattices.size(), v.factors.size(), a.dir.c_str(), a.json ? ", lattices.json" : "");
     if (!three)
@@ -115,6 +122,11 @@ void addvariety(CLI::App& app) {
                   "for all-subsets runs: keep every triple up to automorphism (none dropped as an image), "
                   "only triples of three distinct elements except in the two-element chain (N generators: "
                   "tuples of N distinct elements; all-subsets runs are varnel's, which reads three)");
+    auto* irreducible = sub->add_flag(
+        "--irreducible", a->irreducible,
+        "replace every factor by its subdirectly irreducible quotients, then drop repeats and images again: "
+        "the same free lattice from fewer factors (the assignment file says so in its second line)");
+    irreducible->excludes(sub->get_option("--spectra"));
     sub->add_flag("--json", a->json,
                   "also write lattices.json: the factors' lattices as JSON, one object a line (name, size, "
                   "elements, covers, join, meet)");

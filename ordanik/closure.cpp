@@ -68,24 +68,21 @@ void joinsandmeets(RunState& run, Poset& p) {
     p.islattice = true;
     for (auto& row : p.join) row.fill(0);
     for (auto& row : p.meet) row.fill(0);
+    // The join (meet) of a pair is its one minimal upper bound (maximal lower
+    // bound); with none the run stops, with several p is no lattice.
+    auto settle = [&](Row bounds, const char* none, int32_t& cell) {
+        if (bounds == 0) errorstop(std::string(none) + " of two elements of " + p.name);
+        if (countof(bounds) > 1) {
+            p.islattice = false;
+            warningnotice(run);
+        } else {
+            cell = __builtin_ctzll(bounds);
+        }
+    };
     for (int j = 1; j <= p.n; ++j)
         for (int k = 1; k <= p.n; ++k) {
-            Row ub = minupperbounds(p, j, k);
-            if (ub == 0) errorstop("No upper bound of two elements of " + p.name);
-            if (countof(ub) > 1) {
-                p.islattice = false;
-                warningnotice(run);
-            } else {
-                p.join[j][k] = __builtin_ctzll(ub);
-            }
-            Row lb = maxlowerbounds(p, j, k);
-            if (lb == 0) errorstop("No lower bound of two elements of " + p.name);
-            if (countof(lb) > 1) {
-                p.islattice = false;
-                warningnotice(run);
-            } else {
-                p.meet[j][k] = __builtin_ctzll(lb);
-            }
+            settle(minupperbounds(p, j, k), "No upper bound", p.join[j][k]);
+            settle(maxlowerbounds(p, j, k), "No lower bound", p.meet[j][k]);
         }
 }
 

@@ -1,3 +1,13 @@
+// The platform layer (platform/): what all three programs stand on, below
+// every other folder: text files with any line end (textfile.h), the
+// console (console.h), the clock (clock.h), checked 32-bit arithmetic
+// (checked.h) and number conversion (numconv.h), the error stop and the
+// file-name prompt of varnel and Ordanik (errorstop.h, prompt.h), the one
+// exception type with an exit code (this file), the one way to write an
+// output file (outputfile.h) and SIGINT/SIGTERM as a request to stop
+// (interrupt.h). It relies on the C++ and POSIX libraries only and knows
+// nothing of lattices.
+//
 // Abnormal ends of a run: the one exception type of the lattice tools that
 // carries an exit code. varnel and Ordanik end so on a number conversion
 // failure, a 32-bit overflow or an I/O failure (their codes); the lattice

@@ -31,21 +31,19 @@ void prntinput(Varnel& v) {
             for (int32_t b = 1; b <= n; ++b)
                 if (st.leq[l][a][b]) line += " " + st.elements[l][a] + "<=" + st.elements[l][b] + ",";
         r.fileline(line);
-        r.fileline("The join table of the " + num + "-th direct factor:");
-        for (int32_t a = 1; a <= n; ++a) {
-            line.clear();
-            for (int32_t b = 1; b <= n; ++b)
-                line += " " + st.elements[l][a] + "+" + st.elements[l][b] + "=" + st.elemname(l, st.jointab[l][a][b]) + ",";
-            r.fileline(line);
-        }
+        // One operation table, a line per left operand.
+        auto table = [&](const char* what, const char* sign, const auto& tab) {
+            r.fileline(std::string("The ") + what + " table of the " + num + "-th direct factor:");
+            for (int32_t a = 1; a <= n; ++a) {
+                line.clear();
+                for (int32_t b = 1; b <= n; ++b)
+                    line += " " + st.elements[l][a] + sign + st.elements[l][b] + "=" + st.elemname(l, tab[a][b]) + ",";
+                r.fileline(line);
+            }
+        };
+        table("join", "+", st.jointab[l]);
         r.fileline("");
-        r.fileline("The meet table of the " + num + "-th direct factor:");
-        for (int32_t a = 1; a <= n; ++a) {
-            line.clear();
-            for (int32_t b = 1; b <= n; ++b)
-                line += " " + st.elements[l][a] + "*" + st.elements[l][b] + "=" + st.elemname(l, st.meettab[l][a][b]) + ",";
-            r.fileline(line);
-        }
+        table("meet", "*", st.meettab[l]);
     }
     r.fileline("");
     r.fileline("");

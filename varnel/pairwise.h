@@ -1,7 +1,7 @@
 // Counting a subdirect product through its projections onto pairs of
 // factors, for the all-subsets runs that print only counts: varnel's
 // lattices and factors handed to the lattice library's pairwise engine
-// (lattice/pairwise.h), which explains why the count is right.
+// (lattice/free/pairwise.h), which explains why the count is right.
 #pragma once
 
 #include <cstdint>

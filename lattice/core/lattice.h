@@ -1,3 +1,14 @@
+// The lattice core (lattice/core/): finite lattices of up to 60 elements
+// (this file), posets (poset.h), the factors of a direct product
+// (factor.h), canonical forms and automorphisms through nauty (canon.h),
+// generated sublattices, homomorphic images, isomorphisms and smallest
+// generating sets (morphism.h), congruences and subdirectly irreducible
+// quotients (congruence.h), and the one worker pool (workerpool.h). It
+// relies on the platform layer (platform/abend.h for its errors,
+// platform/interrupt.h for a requested stop), nauty and the standard
+// library, and knows no program and no file format; the enumeration, the
+// pairwise engine and the equations are built on it, never it on them.
+//
 // Finite lattices as latkit and its library see them.
 //
 // Elements are numbered 0 .. n-1; element 0 is the least element and n-1 the

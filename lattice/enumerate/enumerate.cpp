@@ -546,6 +546,21 @@ struct Extender {
     std::vector<bool> dropbuf;
 };
 
+// Runs tasks 0 .. count - 1 on pool, calling tick (when there is one) about
+// every interval seconds; a run stopped by SIGINT or SIGTERM ends the
+// process as a stop does.
+void runpieces(WorkerPool& pool, size_t count, const WorkerPool::Task& task, const std::function<void()>& tick,
+               double interval) {
+    WorkerPool::Tick t;
+    if (tick)
+        t = [&] {
+            tick();
+            return true;
+        };
+    pool.run(count, task, t, interval);
+    if (platform::interrupted()) platform::endinterrupted();
+}
+
 // The next level from the stored one: children of each parent in parent
 // order, in pieces (levelpiece) that the threads take in turn and that are
 // put together in piece order.
@@ -579,14 +594,9 @@ void nextlevel(const Level& parents, int threads, bool store, Level& out, const 
     };
     const auto start = std::chrono::steady_clock::now();
     auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
-    WorkerPool::Tick tick;
-    if (progress)
-        tick = [&] {
-            progress({n + 1, done.load(), total, found.load(), seconds(), false});
-            return true;
-        };
-    pool.run(npieces, extendchunk, tick, 0.25);
-    if (platform::interrupted()) platform::endinterrupted();
+    std::function<void()> tick;
+    if (progress) tick = [&] { progress({n + 1, done.load(), total, found.load(), seconds(), false}); };
+    runpieces(pool, npieces, extendchunk, tick, 0.25);
     out.count = found.load();
     if (store) {
         out.rows.reserve(out.count * (n + 1));
@@ -703,14 +713,7 @@ std::vector<uint64_t> LastLevel::countpieces(const std::vector<uint64_t>& pieces
             }
         }
     };
-    WorkerPool::Tick t;
-    if (tick)
-        t = [&] {
-            tick();
-            return true;
-        };
-    pool.run(pieces.size(), extendpiece, t, interval);
-    if (platform::interrupted()) platform::endinterrupted();
+    runpieces(pool, pieces.size(), extendpiece, tick, interval);
     if (middle) *middle = depth_ == 2 ? std::move(children) : std::vector<uint64_t>{};
     return counts;
 }
@@ -740,14 +743,7 @@ std::vector<Level> LastLevel::list(const std::vector<uint64_t>& pieces, const st
             l.count += ex.made;
         }
     };
-    WorkerPool::Tick t;
-    if (tick)
-        t = [&] {
-            tick();
-            return true;
-        };
-    pool.run(pieces.size(), extendpiece, t, interval);
-    if (platform::interrupted()) platform::endinterrupted();
+    runpieces(pool, pieces.size(), extendpiece, tick, interval);
     return out;
 }
 

@@ -1,3 +1,11 @@
+// The enumeration (lattice/enumerate/): every lattice up to a size, each once
+// up to isomorphism, listed or counted, whole or by pieces of grandparents
+// for parts, checkpoints and shared counts (this file is all of it). It
+// relies on the lattice core (lattice/core/lattice.h, canon.h for canonical
+// copies and automorphisms, workerpool.h for the threads) and on nothing
+// else of the library; the equations use it for "every lattice with at
+// most N elements".
+//
 // Every finite lattice with a given number of elements, each exactly once up
 // to isomorphism, in latkit's fixed order.
 //

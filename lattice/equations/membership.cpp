@@ -28,7 +28,7 @@
 // irreducible member of V(K) lies in HS(K); M is a subdirect product of its
 // subdirectly irreducible quotients M/θ (θ the completely meet-irreducible
 // congruences of M). So M is in V(K) exactly when every such M/θ is a
-// homomorphic image of a sublattice of a lattice of K (congruence.cpp
+// homomorphic image of a sublattice of a lattice of K (lattice/core/congruence.cpp
 // computes the quotients and searches for the sublattice and the map). A
 // quotient isomorphic to a lattice of K is in HS(K) without a search.
 //

@@ -1,3 +1,15 @@
+// The equational side (lattice/equations/): lattice terms (this file),
+// identities and their check over a set K of lattices (identity.h), a
+// shortest term for every element of a generated sublattice
+// (shortestterms.h), membership of a lattice in the variety V(K)
+// (membership.h), and the factors of the free lattice of V(K)
+// (variety.h). It relies on the lattice core (lattice/core/lattice.h,
+// morphism.h, congruence.h), on the enumeration
+// (lattice/enumerate/enumerate.h, for K = every lattice up to a size) and on
+// the pairwise engine (lattice/free/pairwise.h, which closes and counts the
+// sublattices that shortest terms and membership look at); nothing below
+// uses it.
+//
 // Lattice terms: variables combined by join and meet. Read from text, printed
 // back, evaluated in a finite lattice under an assignment of the variables;
 // equations s = t and inequalities s <= t (s >= t) between two terms.

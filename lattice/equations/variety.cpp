@@ -21,6 +21,7 @@
 #include <unordered_map>
 
 #include "lattice/core/canon.h"
+#include "lattice/core/congruence.h"
 #include "lattice/enumerate/enumerate.h"
 #include "lattice/core/morphism.h"
 
@@ -176,8 +177,36 @@ Variety buildvariety(const std::vector<Lattice>& K, const VarietyOptions& opts) 
     for (auto& c : cands)
         if (kept(K[c.source], c, opts)) chosen.push_back(std::move(c));
     if (!opts.spectra) v.images = dropimages(K, chosen);
-    Writer w(K, v);
-    for (const auto& c : chosen) w.add(c);
+    if (!opts.irreducible) {
+        Writer w(K, v);
+        for (const auto& c : chosen) w.add(c);
+        return v;
+    }
+    // The quotients join K at its end (so that a quotient isomorphic to a
+    // lattice of K is written as that lattice), each with the images of its
+    // factor's generators.
+    v.reducible = static_cast<int>(chosen.size());
+    std::vector<Lattice> all = K;
+    std::vector<Candidate> reduced;
+    std::unordered_map<std::string, int> seen;
+    for (const Candidate& c : chosen) {
+        Set elems = 0;
+        for (int e : c.gen.elems) elems |= bit(e);
+        const Lattice s = sublattice(K[c.source], elems);
+        auto place = [&](int e) { return std::popcount(elems & (bit(e) - 1)); };
+        for (const IrreducibleQuotient& iq : irreduciblequotients(s)) {
+            std::vector<int> t;
+            for (int e : c.t) t.push_back(iq.q.elementof[place(e)]);
+            Generated g = generatedby(iq.q.lattice, t);
+            if (!seen.emplace(g.key, static_cast<int>(reduced.size())).second) continue;
+            all.push_back(iq.q.lattice);
+            reduced.push_back({static_cast<int>(all.size()) - 1, t, std::move(g)});
+            ++v.quotients;
+        }
+    }
+    v.images += dropimages(all, reduced);
+    Writer w(all, v);
+    for (const auto& c : reduced) w.add(c);
     return v;
 }
 

@@ -58,9 +58,8 @@
 // lexicographic order of their components (element numbers) in factor
 // order.
 //
-// The whole-product search on several threads, and the estimate of |L|
-// when it is stopped, are in pairwisesearch.cpp; the search itself is in
-// pairwisetree.h.
+// The whole-product search on several threads is in search.cpp; the search
+// itself is in searchtree.h; the count by independent groups in groups.cpp.
 //
 // Atoms. For a factor i and an atom t of P_i (t covers the least element of
 // P_i), the vectors of L whose component i lies above t are closed under

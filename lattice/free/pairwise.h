@@ -124,7 +124,7 @@ public:
     };
     Estimate estimate(double seconds, uint64_t seed = 1, uint64_t minprobes = 4096) const;
 
-    // |L| by independent parts (pairwisecomponents.cpp): the open factors
+    // |L| by independent parts (groups.cpp): the open factors
     // of a node of the search fall into groups that no longer constrain
     // each other; the count is the product of the groups' counts, and a
     // group's count, which depends only on its factors and their allowed
@@ -161,27 +161,53 @@ public:
     PartsResult countparts(const PartsOptions& options) const;
 
     // The count of L cut into pieces, for counts cut into parts, resumed
-    // from a checkpoint or shared among processes (pairwisepieces.cpp).
-    // Piece k is the k-th node, in the search's order, of the least depth
-    // of the search tree that has at least target nodes (leaves and nodes
-    // of one open factor above that depth are pieces too). The pieces
-    // depend on the product and target alone, so they are the same in
-    // every run, on any number of threads and on every machine; they are
-    // disjoint and their counts add up to |L|.
+    // from a checkpoint or shared among processes (cut.cpp): nodes of a
+    // search that branches as the count by parts does, split best first
+    // until there are at least target of them. They depend on the product
+    // and target alone, so they are the same in every run, on any number of
+    // threads and on every machine; they are disjoint and their counts add
+    // up to |L|.
     struct Pieces {
         std::vector<int> values;  // the paths of values from the root, one after another
         std::vector<size_t> off;  // piece k's path begins at values[off[k]]
         std::vector<int> len;     // and has len[k] values
+        // log2 of the product of the numbers of allowed values of piece
+        // k's open factors: a bound on its count.
+        std::vector<double> bound;
+        // Piece k's node (pieces() only): its open factors and their allowed
+        // values, at factors[at[k]] and allowed[at[k]], open[k] of them.
+        std::vector<int> factors;
+        std::vector<Set> allowed;
+        std::vector<size_t> at;
+        std::vector<int> open;
         size_t size() const { return len.size(); }
     };
-    Pieces pieces(size_t target = 16384) const { return cut(kept_, false, target); }
+    Pieces pieces(size_t target = 16384) const;
 
     // Counts pieces one after another on one thread: by parts, with one
     // cache of groups kept from piece to piece (within memorybytes), or
     // element by element.
+    // The counts of groups remembered by counts by parts, within a memory
+    // bound; one may be shared by the piece counters of several threads.
+    class GroupMemory {
+    public:
+        explicit GroupMemory(size_t memorybytes);
+        ~GroupMemory();
+        GroupMemory(const GroupMemory&) = delete;
+        GroupMemory& operator=(const GroupMemory&) = delete;
+        struct Impl;
+        Impl& impl() { return *impl_; }
+
+    private:
+        std::unique_ptr<Impl> impl_;
+    };
+
     class PieceCounter {
     public:
-        PieceCounter(const PairwiseProduct& p, bool byparts, size_t memorybytes);
+        // shared: the memory of groups the counter uses (that of several
+        // counters on several threads); null: one of its own within
+        // memorybytes.
+        PieceCounter(const PairwiseProduct& p, bool byparts, size_t memorybytes, GroupMemory* shared = nullptr);
         ~PieceCounter();
         PieceCounter(const PieceCounter&) = delete;
         PieceCounter& operator=(const PieceCounter&) = delete;

@@ -1,6 +1,6 @@
 // The count of L over all factors on several threads, and Knuth's estimate
-// of |L| when the count is stopped (lattice/pairwise.h; the search itself is
-// in pairwisetree.h, why it is right at the top of pairwise.cpp).
+// of |L| for the time left on a progress line (pairwise.h; the search itself
+// is in searchtree.h, why it is right at the top of pairwise.cpp).
 //
 // Threads. The top of the search tree is cut into many tasks, each the path
 // of values from the root to a node at one depth, in the search's own order.
@@ -12,10 +12,11 @@
 // of the elements; when counting, in a fixed shuffled order, so that the
 // share of the tasks done is a fair share of the search.
 //
-// Estimates. When a time limit or an interruption stops the search, the
-// count so far says little of |L|: the tasks differ in size by orders of
-// magnitude, and those that finished are biased towards the small ones.
-// |L| is then estimated as Knuth estimates the size of a backtrack tree: a
+// Estimates. The count so far says little of |L|: the tasks differ in size
+// by orders of magnitude. For the time left on a progress line, |L| is
+// estimated as Knuth estimates the size of a backtrack tree (a rough guide:
+// on uneven trees its spread is wide and its typical value low; the
+// estimates latkit reports come from samples of pieces, sample.cpp): a
 // probe walks from the root to a leaf, at each node giving the factor the
 // search branches on a value chosen uniformly among its allowed ones, and
 // multiplies the numbers of choices on its way. An element of L is the leaf
@@ -268,6 +269,7 @@ PairwiseProduct::Pieces PairwiseProduct::cut(const std::vector<int>& list, bool 
     for (size_t i : order) {
         out.off.push_back(out.values.size());
         out.len.push_back(static_cast<int>(nodes[i].path.size()));
+        out.bound.push_back(nodes[i].bound);
         out.values.insert(out.values.end(), nodes[i].path.begin(), nodes[i].path.end());
     }
     return out;

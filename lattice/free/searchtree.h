@@ -1,6 +1,6 @@
-// The depth-first search of the pairwise engine (lattice/pairwise.h), shared
-// by the counts of subsets (pairwise.cpp) and the whole-product search and
-// its estimate (pairwisesearch.cpp). Why it meets no dead end, why forced
+// The depth-first search of the pairwise engine (pairwise.h), shared by the
+// counts of subsets (pairwise.cpp), the whole-product search and its
+// estimate (search.cpp) and the count of pieces one by one (pieces.cpp). Why it meets no dead end, why forced
 // factors are dropped and in which order it branches is said at the top of
 // pairwise.cpp. Internal to the lattice library.
 #pragma once

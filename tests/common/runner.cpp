@@ -51,6 +51,20 @@ std::vector<std::string> TempDir::list(const std::string& prefix) const {
     return names;
 }
 
+namespace {
+
+// In a child process: becomes exe with args, or ends with exit code 127.
+[[noreturn]] void execprogram(const std::string& exe, const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(exe.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+}
+
+}  // namespace
+
 int start(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd) {
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("cannot start " + exe);
@@ -60,12 +74,7 @@ int start(const std::string& exe, const std::vector<std::string>& args, const st
         dup2(null, 0);
         dup2(null, 1);
         dup2(null, 2);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(exe.c_str()));
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
-        _exit(127);
+        execprogram(exe, args);
     }
     return pid;
 }
@@ -110,12 +119,7 @@ RunResult run(const std::string& exe, const std::vector<std::string>& args, cons
         dup2(errpipe[1], 2);
         for (int fd : {inpipe[0], inpipe[1], outpipe[0], outpipe[1], errpipe[0], errpipe[1]}) close(fd);
         if (chdir(cwd.c_str()) != 0) _exit(126);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(exe.c_str()));
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
-        _exit(127);
+        execprogram(exe, args);
     }
     close(inpipe[0]);
     close(outpipe[1]);

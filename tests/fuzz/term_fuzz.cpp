@@ -1,4 +1,4 @@
-// Fuzz target: latkit's reader of terms and equations (lattice/term.h). The
+// Fuzz target: latkit's reader of terms and equations (lattice/equations/term.h). The
 // input is read both as a term (lat::parseterm) and as an equation
 // (lat::parseequation). What reads is printed in both styles, Unicode and
 // ASCII, and the print read again: it must give the same term (the same

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -120,33 +121,99 @@ TEST(Free, UpTo) {
     }
 }
 
-// A time limit that stops the count one by one: no size, the count so far,
-// and an estimate of the whole from random probes, of the order of the true
-// 30,287,489, rounded to 4 significant digits; the text says the same. (By
-// parts, --up-to 8 is counted before the limit.)
-TEST(Free, TimeLimitReachedGivesAnEstimateAndNoSize) {
+// A time limit that stops the count: no size, the count so far (a lower
+// bound) and no estimate (the pieces were counted in order, not drawn at
+// random); the text says the same. One by one and by parts.
+TEST(Free, TimeLimitReachedGivesALowerBoundAndNoSize) {
     TempDir dir;
-    const auto r =
-        run(latkit, {"free", "--up-to", "8", "--limit-seconds", "0.01", "--json", "--method", "elements"}, dir.path());
+    const std::vector<std::vector<std::string>> ways = {
+        {"free", "--up-to", "8", "--limit-seconds", "0.01", "--method", "elements"},
+        {"free", "--up-to", "2", "--generators", "8", "--limit-seconds", "0.5"},
+    };
+    for (const auto& way : ways) {
+        auto args = way;
+        args.push_back("--json");
+        const auto r = run(latkit, args, dir.path());
+        ASSERT_EQ(r.exitcode, 0) << r.err;
+        const auto j = parsed(r.out);
+        ASSERT_TRUE(j.is_object()) << r.out;
+        EXPECT_EQ(j["complete"], false);
+        EXPECT_TRUE(j["size"].is_null()) << r.out.substr(0, 200);
+        EXPECT_TRUE(j["estimated_size"].is_null()) << r.out.substr(0, 200);
+        EXPECT_TRUE(j["estimate_error"].is_null()) << r.out.substr(0, 200);
+        const auto text = run(latkit, way, dir.path());
+        ASSERT_EQ(text.exitcode, 0) << text.err;
+        EXPECT_NE(text.out.find("size: not known (the count was stopped by the time limit"), std::string::npos)
+            << text.out;
+        EXPECT_NE(text.out.find("\ncounted: "), std::string::npos) << text.out;
+        EXPECT_NE(text.out.find("\nestimated size: unknown"), std::string::npos) << text.out;
+    }
+    // On --up-to 8 by elements the lower bound is below the truth.
+    const auto j = parsed(run(latkit, {"free", "--up-to", "8", "--limit-seconds", "0.01", "--method", "elements",
+                                       "--json"}, dir.path()).out);
+    EXPECT_LT(j["counted"].get<double>(), 30287489);
+}
+
+// --sample: an estimate from pieces drawn at random, each counted exactly,
+// with its standard error and the projected time; the same seed gives the
+// same estimate; refused where it does not belong.
+TEST(Free, SampleGivesAnEstimateWithItsError) {
+    TempDir dir;
+    const auto r = run(latkit, {"free", "--up-to", "8", "--sample", "200", "--seed", "3", "--json"}, dir.path());
     ASSERT_EQ(r.exitcode, 0) << r.err;
     const auto j = parsed(r.out);
     ASSERT_TRUE(j.is_object()) << r.out;
     EXPECT_EQ(j["complete"], false);
-    EXPECT_TRUE(j["size"].is_null()) << r.out.substr(0, 200);
-    EXPECT_LT(j["counted"].get<double>(), 30287489);
-    const double estimate = j["estimated_size"].get<double>(), error = j["estimate_error"].get<double>();
-    EXPECT_GT(error, 0);
-    EXPECT_GT(estimate, 30287489.0 / 10) << r.out.substr(0, 200);
-    EXPECT_LT(estimate, 30287489.0 * 10) << r.out.substr(0, 200);
-    char rounded[32];
-    std::snprintf(rounded, sizeof rounded, "%.4g", estimate);
-    EXPECT_EQ(std::stod(rounded), estimate);
-
-    const auto text = run(latkit, {"free", "--up-to", "8", "--limit-seconds", "0.01", "--method", "elements"}, dir.path());
+    EXPECT_TRUE(j["size"].is_null());
+    const double e = j["estimated_size"].get<double>(), err = j["estimate_error"].get<double>();
+    EXPECT_GT(err, 0);
+    EXPECT_LT(std::abs(e - 30287489.0), 5 * err) << r.out;
+    EXPECT_EQ(j["estimate_draws"], 200);
+    EXPECT_GT(j["projected_seconds"].get<double>(), 0);
+    const auto again = run(latkit, {"free", "--up-to", "8", "--sample", "200", "--seed", "3", "--json"}, dir.path());
+    EXPECT_EQ(parsed(again.out)["estimated_size"], j["estimated_size"]);
+    const auto text = run(latkit, {"free", "--up-to", "8", "--sample", "100"}, dir.path());
     ASSERT_EQ(text.exitcode, 0) << text.err;
-    EXPECT_NE(text.out.find("size: not known (the count was stopped by the time limit"), std::string::npos) << text.out;
-    EXPECT_NE(text.out.find("\ncounted: "), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("size: not known (a random sample of the pieces was counted"), std::string::npos)
+        << text.out;
     EXPECT_NE(text.out.find("\nestimated size: about "), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\nprojected time of the whole count: about "), std::string::npos) << text.out;
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {"free", "--up-to", "6", "--sample", "100", "--part", "0/2"},
+             {"free", "--up-to", "6", "--sample", "100", "--elements", "e.txt"},
+             {"free", "--up-to", "6", "--sample", "1"},
+             {"free", "--up-to", "6", "--sample", "abc"}}) {
+        const auto b = run(latkit, bad, dir.path());
+        EXPECT_EQ(b.exitcode, 1) << bad[4] << " " << b.out;
+    }
+}
+
+// --irreducible: the same size from the subdirectly irreducible quotients
+// of the factors, and the output says which factors were used; latkit
+// variety --irreducible writes fewer factors and says so in assign.txt.
+TEST(Free, IrreducibleFactorsGiveTheSameSize) {
+    TempDir dir;
+    const std::pair<std::string, std::string> rows[] = {{"6", "size: 2,603\n"}, {"7", "size: 33,959\n"}};
+    for (const auto& [n, size] : rows) {
+        const auto r = run(latkit, {"free", "--up-to", n, "--irreducible"}, dir.path());
+        ASSERT_EQ(r.exitcode, 0) << r.err;
+        EXPECT_NE(r.out.find(size), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("(subdirectly irreducible quotients"), std::string::npos) << r.out;
+    }
+    const auto j = parsed(run(latkit, {"free", "--up-to", "6", "--irreducible", "--json"}, dir.path()).out);
+    EXPECT_EQ(j["irreducible"], true);
+    EXPECT_EQ(j["size"], 2603);
+    const auto v = run(latkit, {"variety", "--up-to", "6", "--irreducible", "-o", "si"}, dir.path());
+    ASSERT_EQ(v.exitcode, 0) << v.err;
+    EXPECT_NE(v.out.find("subdirectly irreducible quotients"), std::string::npos) << v.out;
+    EXPECT_NE(dir.read("si/assign.txt").find("subdirectly irreducible quotients ("), std::string::npos);
+    const auto f = run(latkit, {"free", "si"}, dir.path());
+    EXPECT_NE(f.out.find("size: 2,603\n"), std::string::npos) << f.out;
+    const auto plain = run(latkit, {"variety", "--up-to", "6", "-o", "all"}, dir.path());
+    ASSERT_EQ(plain.exitcode, 0);
+    EXPECT_EQ(dir.read("all/assign.txt").find("irreducible"), std::string::npos);
+    EXPECT_EQ(run(latkit, {"free", std::string(LT_BENCH_INPUTS) + "/fn5", "--irreducible"}, dir.path()).exitcode, 1);
+    EXPECT_EQ(run(latkit, {"variety", "--up-to", "4", "--irreducible", "--spectra", "-o", "x"}, dir.path()).exitcode, 1);
 }
 
 // The atoms and coatoms are the ones varnel's closure finds (its result
@@ -356,10 +423,11 @@ TEST(Free, ElementsToAFullDeviceEndsAtOnce) {
 // lower bound, no size, and the exit code is 143.
 TEST(Free, InterruptedCountByPartsReportsALowerBound) {
     TempDir dir;
-    // The inputs first, so that the signal comes while the count runs (it
-    // takes half a minute; making the inputs takes seconds under a sanitizer).
-    ASSERT_EQ(run(latkit, {"variety", "--up-to", "9", "-o", "v9"}, dir.path()).exitcode, 0);
-    const pid_t pid = lttest::start(latkit, {"free", "v9", "--threads", "2", "-o", "out.txt"}, dir.path());
+    // The inputs first, so that the signal comes while the count runs (the
+    // free distributive lattice on eight generators takes hours; making the
+    // inputs takes seconds under a sanitizer).
+    ASSERT_EQ(run(latkit, {"variety", "--up-to", "2", "--generators", "8", "-o", "fd8"}, dir.path()).exitcode, 0);
+    const pid_t pid = lttest::start(latkit, {"free", "fd8", "--threads", "2", "-o", "out.txt"}, dir.path());
     std::this_thread::sleep_for(std::chrono::seconds(4));
     kill(pid, SIGTERM);
     int status = 0;
@@ -373,7 +441,8 @@ TEST(Free, InterruptedCountByPartsReportsALowerBound) {
     std::string digits;
     for (size_t k = at + 9; k < out.size() && out[k] != ' '; ++k)
         if (out[k] != ',') digits += out[k];
-    EXPECT_LT(std::stod(digits), 143745037216580573.0) << out;
+    EXPECT_LT(std::stod(digits), 56130437228687557907786.0) << out;
+    EXPECT_NE(out.find("estimated size: unknown"), std::string::npos) << out;
     EXPECT_TRUE(dir.list("out.txt.").empty());
 }
 
@@ -429,7 +498,7 @@ TEST(Free, InterruptedRunReportsWhatItHasAndKeepsTheEarlierListing) {
         EXPECT_EQ(j["complete"], false);
         EXPECT_TRUE(j["size"].is_null());
         EXPECT_LT(j["counted"].get<double>(), 30287489);
-        EXPECT_GT(j["estimated_size"].get<double>(), 0);
+        EXPECT_TRUE(j["estimated_size"].is_null());
         EXPECT_EQ(dir.list("r.json.tmp").size() + dir.list("e.txt.tmp").size(), 0u);
     }
 }
@@ -506,11 +575,12 @@ TEST(Free, MethodsAndGenerators) {
         EXPECT_NE(r.out.find(c.want), std::string::npos) << c.args[3] << r.out;
     }
     // The count by parts stopped by the time limit: a lower bound, no size.
-    const auto stopped = run(latkit, {"free", "--up-to", "9", "--limit-seconds", "0.2", "--json"}, dir.path());
+    const auto stopped =
+        run(latkit, {"free", "--up-to", "2", "--generators", "8", "--limit-seconds", "0.2", "--json"}, dir.path());
     ASSERT_EQ(stopped.exitcode, 0) << stopped.err;
     EXPECT_EQ(parsed(stopped.out)["complete"], false) << stopped.out.substr(0, 200);
     EXPECT_TRUE(parsed(stopped.out)["size"].is_null());
-    EXPECT_GT(parsed(stopped.out)["estimated_size"].get<double>(), 1e12);
+    EXPECT_LT(parsed(stopped.out)["counted"].get<double>(), 5.6e22);
     const auto j = run(latkit, {"free", "--up-to", "5", "--generators", "4", "--json"}, dir.path());
     EXPECT_EQ(parsed(j.out)["size"], 824356943788LL) << j.out;
     const auto bad = run(latkit, {"free", bench + "/fn5", "--generators", "4"}, dir.path());

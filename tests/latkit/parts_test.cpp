@@ -248,6 +248,34 @@ TEST(Checkpoint, KilledAtRandomMomentsAndResumedCountsExactly) {
     }
 }
 
+// A count stopped by SIGINT once its checkpoint holds finished pieces says
+// where they are and that the same command resumes it; the same command
+// then says how many pieces it found done and gives the whole count.
+TEST(Checkpoint, InterruptedCountSaysHowToResume) {
+    TempDir dir;
+    const std::string args = "lattices 14 --min 14 --threads 1 --checkpoint ck.txt";
+    const pid_t pid = lttest::start("/bin/sh", {"-c", "exec '" + latkit + "' " + args + " 2>err.txt"}, dir.path());
+    // The signal comes while the pieces are counted: once a record is on disk.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (!(dir.exists("ck.txt") && dir.read("ck.txt").find("\npiece ") != std::string::npos) &&
+           std::chrono::steady_clock::now() < deadline && waitpid(pid, nullptr, WNOHANG) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    kill(pid, SIGINT);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 130) << dir.read("err.txt");
+    EXPECT_NE(dir.read("err.txt").find(
+                  "latkit: the finished pieces are in ck.txt; the same command resumes the count\n"),
+              std::string::npos)
+        << dir.read("err.txt");
+    const auto r = run(latkit, {"lattices", "14", "--min", "14", "--threads", "2", "--checkpoint", "ck.txt"},
+                       dir.path());
+    ASSERT_EQ(r.exitcode, 0) << r.err;
+    EXPECT_NE(r.err.find("latkit: resuming from ck.txt: "), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "14 16873364\n");
+}
+
 TEST(Checkpoint, FreeKilledAtRandomMomentsAndResumedCountsExactly) {
     std::mt19937 rng(1213);
     TempDir dir;

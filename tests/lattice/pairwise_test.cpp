@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <random>
 #include <set>
@@ -14,6 +15,8 @@
 #include "formats/assignfile.h"
 #include "formats/tablefile.h"
 #include "lattice/free/pairwise.h"
+#include "lattice/free/sample.h"
+#include "lattice/core/congruence.h"
 #include "lattice/equations/variety.h"
 
 namespace {
@@ -377,4 +380,109 @@ TEST(Pairwise, FreeDistributiveLattices) {
         EXPECT_EQ(pw.atoms().size(), static_cast<size_t>(n)) << n;
         EXPECT_EQ(pw.coatoms().size(), static_cast<size_t>(n)) << n;
     }
+}
+
+namespace {
+
+// The factors of the free lattice on gens generators of the variety of
+// every lattice with at most n elements.
+lat::Variety upto(int n, int gens, bool irreducible = false) {
+    lat::VarietyOptions vo;
+    vo.generators = gens;
+    vo.irreducible = irreducible;
+    return lat::buildvariety(lat::latticesupto(n, 2), vo);
+}
+
+// The exact counts of some pieces, with one memory of groups.
+std::vector<double> piececounts(const lat::PairwiseProduct& pw, const lat::PairwiseProduct::Pieces& pieces,
+                                const std::vector<size_t>& which) {
+    lat::PairwiseProduct::PieceCounter counter(pw, true, size_t{1} << 30);
+    std::vector<double> out;
+    for (size_t k : which) {
+        lat::BigCount n;
+        EXPECT_TRUE(counter.count(pieces, k, nullptr, n));
+        out.push_back(n.convert_to<double>());
+    }
+    return out;
+}
+
+}  // namespace
+
+// The pieces of a count are disjoint and cover L: their counts add up to
+// |L|, on one thread and with a memory of groups shared by two.
+TEST(Pairwise, PiecesAddUpToTheCount) {
+    const lat::Variety v = upto(7, 3);
+    const lat::PairwiseProduct pw(v.lattices, v.factors, 2);
+    for (size_t target : {size_t{1}, size_t{100}, size_t{4096}}) {
+        const auto pieces = pw.pieces(target);
+        EXPECT_GE(pieces.size(), std::min<size_t>(target, 2)) << target;
+        lat::PairwiseProduct::GroupMemory shared(size_t{1} << 28);
+        lat::PairwiseProduct::PieceCounter a(pw, true, 0, &shared), b(pw, true, 0, &shared);
+        lat::BigCount sum = 0;
+        for (size_t k = 0; k < pieces.size(); ++k) {
+            lat::BigCount n;
+            ASSERT_TRUE((k % 2 ? a : b).count(pieces, k, nullptr, n));
+            sum += n;
+        }
+        EXPECT_EQ(sum, 33959) << target;
+    }
+}
+
+// An estimate from pieces drawn at random is right about itself: on counts
+// whose truth is known, the truth lies within three standard errors in at
+// least 9 of 10 runs with different seeds (200 draws each).
+TEST(Pairwise, EstimatesFromSamplesCoverTheTruth) {
+    lat::Lattice c2;
+    ASSERT_TRUE(lattest::fromedges(2, {{0, 1}}, c2));
+    c2.names = lat::standardnames(2);
+    c2.name = "C2";
+    lat::VarietyOptions six;
+    six.generators = 6;
+    struct Row {
+        const char* name;
+        lat::Variety v;
+        double truth;
+    };
+    std::vector<Row> rows;
+    rows.push_back({"FD(6)", lat::buildvariety({c2}, six), 7828352});
+    rows.push_back({"up to 8 elements", upto(8, 3), 30287489});
+    rows.push_back({"up to 5 elements, four generators", upto(5, 4), 824356943788.0});
+    for (const Row& row : rows) {
+        const lat::PairwiseProduct pw(row.v.lattices, row.v.factors, 2);
+        const auto pieces = pw.pieces(16384);
+        int covered = 0;
+        for (uint64_t seed = 1; seed <= 10; ++seed) {
+            const lat::PieceDraws d = lat::drawpieces(pieces, 200, seed);
+            const std::vector<double> values = piececounts(pw, pieces, d.piece);
+            const lat::SampleEstimate e = lat::fromdraws(values, d.prob);
+            EXPECT_GT(e.error, 0) << row.name;
+            if (std::abs(e.mean - row.truth) <= 3 * e.error) ++covered;
+        }
+        EXPECT_GE(covered, 9) << row.name;
+    }
+}
+
+// The factors reduced to subdirectly irreducible quotients generate the
+// same free lattice, from fewer factors.
+TEST(Pairwise, IrreducibleFactorsGiveTheSameCount) {
+    const std::pair<int, uint64_t> rows[] = {{4, 18}, {5, 379}, {6, 2603}, {7, 33959}};
+    for (const auto& [n, size] : rows) {
+        const lat::Variety all = upto(n, 3), si = upto(n, 3, true);
+        EXPECT_LT(si.factors.size(), all.factors.size()) << n;
+        EXPECT_EQ(si.reducible, static_cast<int>(all.factors.size())) << n;
+        const lat::PairwiseProduct pw(si.lattices, si.factors, 2);
+        EXPECT_EQ(pw.countparts({}).size, size) << n;
+        // Every factor left is subdirectly irreducible: its only
+        // irreducible quotient is itself.
+        for (const lat::Factor& f : si.factors) {
+            const auto qs = lat::irreduciblequotients(si.lattices[f.lat]);
+            const bool itself = std::any_of(qs.begin(), qs.end(), [&](const lat::IrreducibleQuotient& q) {
+                return q.q.lattice.n == si.lattices[f.lat].n;
+            });
+            EXPECT_TRUE(itself) << n << " " << si.lattices[f.lat].name;
+        }
+    }
+    const lat::Variety four = upto(5, 4, true);
+    const lat::PairwiseProduct pw(four.lattices, four.factors, 2);
+    EXPECT_EQ(pw.countparts({}).size, 824356943788ull);
 }
