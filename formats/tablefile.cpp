@@ -19,6 +19,7 @@
 #include "ordanik/writer.h"
 #include "platform/clock.h"
 #include "platform/abend.h"
+#include "platform/readbound.h"
 
 namespace lat {
 
@@ -164,16 +165,7 @@ struct TableReader {
 
 }  // namespace
 
-std::string readwhole(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) platform::fileend("cannot read " + path + ": it is a folder, not a file");
-    std::ifstream f(path, std::ios::binary);
-    if (!f) platform::fileend("cannot read " + path + ": " + std::strerror(errno));
-    std::ostringstream s;
-    s << f.rdbuf();
-    if (f.bad()) platform::fileend("cannot read " + path);
-    return s.str();
-}
+std::string readwhole(const std::string& path) { return platform::readbounded(path); }
 
 std::vector<Lattice> parsetablefile(const std::string& text, const std::string& path) {
     const auto lines = splitlines(text);

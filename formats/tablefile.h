@@ -46,7 +46,8 @@ std::vector<std::string> tablefilelines(const std::vector<Lattice>& ls);
 std::vector<std::string> splitlines(const std::string& text);
 
 // The whole of a file; a folder or a file that cannot be read ends the run
-// with code 2 and the reason.
+// with code 2 and the reason, one past latkit's bounds on size and line
+// length (platform/readbound.h) with code 1.
 std::string readwhole(const std::string& path);
 
 }  // namespace lat

@@ -14,13 +14,24 @@
 // (fsync) a few times a second; a piece counts as done only once its record
 // is on disk, so a crash loses at most the pieces of the last group, which
 // the next run does again. A last record cut short or with a wrong checksum
-// (a write torn by a crash) is dropped; a wrong record before the last, or a
-// file of another run, is refused.
+// (a write torn by a crash) is dropped, and so is a head cut short (a crash
+// while the file was made); a wrong record before the last, or a file of
+// another run, is refused (the message says where the run lines differ).
+//
+// The run line names the number of pieces ("pieces P", the most there can
+// be) and ends with the part (" part R/M"): a record of a piece from P on, or
+// of a piece outside the part, is refused, and so is a piece recorded twice
+// with two counts. checkpieces() narrows P once the true number is known.
+//
+// The checkpoint is a regular file (a device or a pipe is refused) held under
+// an advisory lock (flock) for the whole run: a second run given the same
+// file while the first runs is refused, so that the two never write their
+// records into one file. The file is read within latkit's bounds
+// (platform/readbound.h).
 #pragma once
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -28,6 +39,18 @@
 #include "lattice/free/bigcount.h"
 
 namespace latkit {
+
+// The records of a checkpoint's text: parsecheckpoint() reads the text of
+// the checkpoint path of run, and refuses (code 1) what the head comment
+// describes.
+struct CheckpointRecords {
+    std::unordered_map<uint64_t, lat::Count128> records;
+    size_t keep = 0;           // the bytes that stay: the head and the whole records
+    bool freshhead = false;    // no head, or one cut short: the file starts anew
+};
+// The record line of a piece, with its line end.
+std::string checkpointrecord(uint64_t piece, lat::Count128 count);
+CheckpointRecords parsecheckpoint(const std::string& text, const std::string& path, const std::string& run);
 
 class Checkpoint {
 public:
@@ -38,6 +61,9 @@ public:
     ~Checkpoint();
     Checkpoint(const Checkpoint&) = delete;
     Checkpoint& operator=(const Checkpoint&) = delete;
+
+    // Refuses (code 1) the file when a record names a piece from pieces on.
+    void checkpieces(uint64_t pieces) const;
 
     // Pieces finished by earlier runs, and the sum of their counts.
     bool finished(uint64_t piece) const { return earlier_.count(piece) > 0; }
@@ -59,8 +85,12 @@ public:
     void stopped();
 
 private:
+    // The rest of the opening, on the open file fd_ (which the caller
+    // closes when this throws).
+    void openlocked(const std::string& run);
+
     std::string path_;
-    std::FILE* f_ = nullptr;
+    int fd_ = -1;  // open, locked
     std::unordered_map<uint64_t, lat::Count128> earlier_;
     lat::BigCount earliersum_ = 0;
     std::mutex mu_;

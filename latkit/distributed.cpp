@@ -6,6 +6,8 @@
 #include <cstring>
 #include <deque>
 
+#include "platform/abend.h"
+
 #ifdef LATKIT_MPI
 #include <mpi.h>
 #endif
@@ -19,6 +21,7 @@ namespace {
 
 bool joined = false;
 int myrank = 0, mysize = 1;
+bool together = false;  // agree() found a mismatch: the processes end together
 
 // The work of a job in runs: process r begins at the front of run r, a
 // stretch of neighbouring pieces (they share most of their groups, which
@@ -117,8 +120,55 @@ void finish() {
 }
 
 void abort(int code) {
-    if (joined && mysize > 1) MPI_Abort(MPI_COMM_WORLD, code);
+    // After a mismatch found by agree() every process ends on its own.
+    if (joined && mysize > 1 && !together) MPI_Abort(MPI_COMM_WORLD, code);
 }
+
+namespace {
+
+uint64_t fnv64(const std::string& text) {
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+}  // namespace
+
+void agree(const std::string& what, const std::string& line) {
+    if (!active()) return;
+    // The least and the greatest fingerprint at once (the greatest as the
+    // least of the complements): equal when every process has the same.
+    const uint64_t h = fnv64(line);
+    uint64_t mine[2] = {h, ~h}, least[2] = {0, 0};
+    MPI_Allreduce(mine, least, 2, MPI_UINT64_T, MPI_MIN, MPI_COMM_WORLD);
+    if (least[0] == ~least[1]) return;
+    // Rank 0 gathers the lines to say which differ.
+    const int length = static_cast<int>(std::min<size_t>(line.size(), 4096));
+    std::vector<int> lengths(static_cast<size_t>(mysize)), offsets(static_cast<size_t>(mysize));
+    MPI_Gather(&length, 1, MPI_INT, lengths.data(), 1, MPI_INT, 0, MPI_COMM_WORLD);
+    int total = 0;
+    for (int k = 0; k < mysize; ++k) {
+        offsets[static_cast<size_t>(k)] = total;
+        total += lengths[static_cast<size_t>(k)];
+    }
+    std::string all(static_cast<size_t>(myrank == 0 ? total : 0), ' ');
+    MPI_Gatherv(line.data(), length, MPI_CHAR, all.data(), lengths.data(), offsets.data(), MPI_CHAR, 0,
+                MPI_COMM_WORLD);
+    together = true;
+    if (myrank != 0) throw platform::AbnormalEnd(platform::badinput, "");
+    auto lineof = [&](int k) {
+        return all.substr(static_cast<size_t>(offsets[static_cast<size_t>(k)]),
+                          static_cast<size_t>(lengths[static_cast<size_t>(k)]));
+    };
+    int other = 1;
+    while (other < mysize && lineof(other) == lineof(0)) ++other;
+    if (other == mysize) other = mysize - 1;  // equal as far as gathered (beyond 4096 bytes)
+    platform::badinputend("the processes of this MPI job were given different " + what + ": rank 0 \"" + lineof(0) +
+                          "\", rank " + std::to_string(other) + " \"" + lineof(other) +
+                          "\" (each process must run the same command on the same inputs)");
+}
+
+bool endingtogether() { return together; }
 
 bool built() { return true; }
 bool active() { return joined && mysize > 1; }
@@ -244,6 +294,8 @@ std::vector<uint64_t> takebatch(const std::vector<uint64_t>& todo, size_t& next,
 
 void start(int&, char**&) {}
 void finish() {}
+void agree(const std::string&, const std::string&) {}
+bool endingtogether() { return false; }
 void abort(int) {}
 bool built() { return false; }
 bool active() { return false; }

@@ -29,6 +29,20 @@ void finish();
 // Ends every process of the job with this exit code (after a failure).
 void abort(int code);
 
+// The start-up check of a job: every process describes what it is about to
+// do in one line (the command line, less --threads, which may differ from
+// machine to machine; the run line of a count, which names its inputs by a
+// fingerprint), and the job goes on only when the lines of all processes
+// are equal. On a mismatch every process ends with exit code 1, rank 0 with
+// one message naming the first process that differs and both lines, the
+// others without a word (an AbnormalEnd with no message). what names the
+// lines in the message ("command lines", "runs"). Every process of the job
+// must call it at the same point; outside a job it does nothing.
+void agree(const std::string& what, const std::string& line);
+// True after agree() ended the job on a mismatch: the processes end
+// together, with no MPI_Abort.
+bool endingtogether();
+
 bool built();   // compiled with MPI
 bool active();  // in a job of two processes or more
 int rank();

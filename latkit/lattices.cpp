@@ -63,6 +63,7 @@ struct LatticesOptions {
     // hold or fail; the first one only.
     std::vector<std::string> classes, satisfying, failing;
     bool first = false;
+    bool stats = false;      // how a count by pieces went, on standard error
     // Which of them were given.
     bool hasmin = false, hasperfile = false;
     bool selecting() const { return !classes.empty() || !satisfying.empty() || !failing.empty() || first; }
@@ -165,6 +166,9 @@ void check(const LatticesOptions& o) {
     if (files && !o.checkpoint.empty()) throw platform::AbnormalEnd(1, "--checkpoint is for --format count");
     if (o.first && (!o.part.empty() || !o.checkpoint.empty()))
         throw platform::AbnormalEnd(1, "--first looks for one lattice: leave out --part and --checkpoint");
+    if (files && o.stats) throw platform::AbnormalEnd(1, "--stats is for --format count");
+    if (!o.checkpoint.empty() && !o.out.empty() && o.out != "-" && platform::samename(o.checkpoint, o.out))
+        throw platform::AbnormalEnd(1, "--checkpoint and -o name the same file");
     if (!o.part.empty() && o.hasmin && o.min != o.n)
         throw platform::AbnormalEnd(1, std::string("--part ") + (files ? "lists" : "counts") +
                                            " the lattices of N elements only: leave out --min");
@@ -206,9 +210,12 @@ void check(const LatticesOptions& o) {
 int piecedepth(int n) { return n >= 4 ? 2 : 1; }
 
 // The description of a count by pieces, the same for every part and every
-// resumption: what a checkpoint and a part file name as their run.
-std::string runline(int n) {
-    return "lattices " + std::to_string(n) + " pieces " + std::to_string(lat::maxlevelpieces) + " from " +
+// resumption: what a checkpoint and a part file name as their run. A part
+// file names the true number of pieces; a checkpoint, opened before the
+// pieces are cut, names the most there can be (and its records are checked
+// against the true number once it is known).
+std::string runline(int n, uint64_t pieces = lat::maxlevelpieces) {
+    return "lattices " + std::to_string(n) + " pieces " + std::to_string(pieces) + " from " +
            std::to_string(n - piecedepth(n));
 }
 
@@ -243,6 +250,10 @@ void countbypieces(const LatticesOptions& o, int min, ProgressLine& progress) {
             out->flush();
         }
     }, writer ? progressof(progress) : lat::ProgressFn{}, depth);
+    if (checkpoint) checkpoint->checkpieces(level.pieces());
+    // Every process of a job cut the same pieces of the same run.
+    distributed::agree("runs", runline(o.n, level.pieces()) + " part " + std::to_string(part) + "/" +
+                                   std::to_string(parts));
     std::vector<uint64_t> todo;
     uint64_t parentstodo = 0;
     for (uint64_t k = static_cast<uint64_t>(part); k < level.pieces(); k += static_cast<uint64_t>(parts))
@@ -298,12 +309,23 @@ void countbypieces(const LatticesOptions& o, int min, ProgressLine& progress) {
     progress.clear();
     if (!writer) return;
     if (checkpoint) checkpoint->sync();
+    if (o.stats) {
+        // The part file holds the count alone; the statistics go to standard error.
+        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        uint64_t inpart = 0;
+        for (uint64_t k = static_cast<uint64_t>(part); k < level.pieces(); k += static_cast<uint64_t>(parts)) ++inpart;
+        std::fprintf(stderr,
+                     "pieces: %llu in the run (of the lattices of %d elements), %llu in part %d/%d, %llu from the "
+                     "checkpoint, %zu counted in this run\nprocesses: %d\nseconds: %.2f\n",
+                     static_cast<unsigned long long>(level.pieces()), o.n - depth, static_cast<unsigned long long>(inpart),
+                     part, parts, static_cast<unsigned long long>(inpart - todo.size()), todo.size(), distributed::size(), t);
+    }
     if (o.part.empty()) {
         if (depth == 2 && o.n - 1 >= min) out->line(std::to_string(o.n - 1) + " " + std::to_string(middle));
         out->line(std::to_string(o.n) + " " + std::to_string(count));
     } else {
         Part p;
-        p.run = runline(o.n);
+        p.run = runline(o.n, level.pieces());
         p.part = part;
         p.parts = parts;
         p.count = count;
@@ -735,6 +757,8 @@ void run(LatticesOptions o) {
     // of N - 1, and is no slower.
     const bool shared = !o.part.empty() || !o.checkpoint.empty() || distributed::active();
     if (!files && (o.n >= 4 || (shared && o.n >= 3))) return countbypieces(o, min, progress);
+    if (o.stats && (!distributed::active() || distributed::rank() == 0))
+        std::fprintf(stderr, "pieces: none (the lattices of %d elements are counted whole)\n", o.n);
     if (distributed::active() && distributed::rank() != 0) return;
     if (files && !o.part.empty()) return listbypieces(o, progress);
     if (!files) {
@@ -811,6 +835,9 @@ void addlattices(CLI::App& app) {
     sub->add_flag("--first", o->first,
                   "only the first lattice of the selection, the smallest (by size, then in the listing's order), "
                   "with the values of the variables where each --failing law fails");
+    sub->add_flag("--stats", o->stats,
+                  "a count by pieces (N of 4 or more, --part, --checkpoint or MPI): also report on standard error "
+                  "its pieces, those of the part, those from the checkpoint, its parents and its time");
     sub->callback([o, min, perfile] {
         o->hasmin = min->count() > 0;
         o->hasperfile = perfile->count() > 0;

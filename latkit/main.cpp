@@ -97,8 +97,10 @@ void decimalonly(CLI::App* app) {
     for (CLI::App* sub : app->get_subcommands({})) decimalonly(sub);
 }
 
-// One line on standard error.
+// One line on standard error (none for an end without a message: the
+// processes of an MPI job other than rank 0 after a mismatch).
 int fail(std::string message, int code) {
+    if (message.empty()) return code;
     for (char& c : message)
         if (c == '\n') c = ' ';
     std::fprintf(stderr, "latkit: %s\n", message.c_str());
@@ -124,6 +126,19 @@ int run(int argc, char** argv) {
     latkit::addmember(app);
     decimalonly(&app);
     try {
+        // The processes of an MPI job run one command line (--threads
+        // aside, which may suit each machine).
+        std::string line;
+        for (int k = 1; k < argc; ++k) {
+            const std::string a = argv[k];
+            if (a == "--threads" && k + 1 < argc) {
+                ++k;
+                continue;
+            }
+            if (a.rfind("--threads=", 0) == 0) continue;
+            line += (line.empty() ? "" : " ") + a;
+        }
+        latkit::distributed::agree("command lines", line);
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) return app.exit(e);

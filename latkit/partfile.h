@@ -2,9 +2,17 @@
 // text file that says which run and which part it is:
 //
 //     latkit part
-//     run: lattices 14 pieces 65536
+//     run: lattices 14 pieces 12754 from 12
 //     part: 1/3
 //     count: 5623412
+//     end: 5b0e6f0c1d2a3948
+//
+// The run line names the run's true number of pieces. The end line holds a
+// checksum (FNV-1a, 64 bits, in hex) of every byte before it, so that a file
+// cut short, a count edited by hand or a line changed is refused; nothing may
+// follow the end line. A part file without an end line (cut short, or
+// written by a latkit from before the checksum) is refused: its count cannot
+// be told from a damaged one, so that part is counted again.
 //
 // `latkit sum` adds the parts of one run: it refuses parts of different
 // runs or a piece counted twice, and names the parts that are missing.
@@ -25,8 +33,12 @@ struct Part {
 };
 
 std::string parttext(const Part& p);
-// Reads a part file; bad content ends the run with code 1 (file and line).
+// body (the lines before the end line) with its end line.
+std::string sealpart(const std::string& body);
+// Reads a part file; bad content ends the run with code 1 (file, line and
+// what is wrong). parsepartfile reads the text of one, named path.
 Part readpart(const std::string& path);
+Part parsepartfile(const std::string& text, const std::string& path);
 
 // "R/M" as R and M (0 <= R < M, M from 1 to 2^20); false when it is not.
 bool parsepart(const std::string& text, int& part, int& parts);

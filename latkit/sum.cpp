@@ -18,6 +18,11 @@ struct SumOptions {
 };
 
 void runsum(const SumOptions& o) {
+    // The total written over one of the parts would lose that part.
+    if (!o.out.empty() && o.out != "-")
+        for (const auto& f : o.files)
+            if (platform::samename(o.out, f))
+                platform::badinputend("sum: -o " + o.out + " would overwrite the part file " + f);
     std::vector<Part> parts;
     for (const auto& f : o.files) {
         parts.push_back(readpart(f));

@@ -22,7 +22,14 @@ std::atomic<int> cooperating{0};
 char endline[128], plainline[128];
 size_t endlength = 0, plainlength = 0;
 
+std::atomic<int> holding{0};
+std::atomic<int> heldsignal{0};
+
 extern "C" void onsignal(int sig) {
+    if (holding.load() > 0) {
+        heldsignal.store(sig);
+        return;
+    }
     if (stopasked.exchange(true) || cooperating.load() == 0) {
         // Nothing looks at the flag, or this is the second stop: at once.
         const bool removed = removetemporaries() > 0;
@@ -37,6 +44,12 @@ extern "C" void onsignal(int sig) {
 }
 
 }  // namespace
+
+HoldSignals::HoldSignals() { holding.fetch_add(1); }
+HoldSignals::~HoldSignals() {
+    if (holding.fetch_sub(1) == 1)
+        if (const int sig = heldsignal.exchange(0); sig != 0) std::raise(sig);
+}
 
 Cooperative::Cooperative() { cooperating.fetch_add(1); }
 Cooperative::~Cooperative() { cooperating.fetch_sub(1); }

@@ -32,6 +32,16 @@ const std::atomic<bool>& interruptflag();
 int interruptexitcode();
 // Ends the run as interrupted: AbnormalEnd with that code.
 [[noreturn]] void endinterrupted();
+// Held around a step that must not be cut in two (the renames that put
+// several files in place together): SIGINT and SIGTERM that come meanwhile
+// wait, and take effect when the hold ends.
+class HoldSignals {
+public:
+    HoldSignals();
+    ~HoldSignals();
+    HoldSignals(const HoldSignals&) = delete;
+    HoldSignals& operator=(const HoldSignals&) = delete;
+};
 // Asks the stop as a signal would (for tests).
 void requestinterrupt(int signal);
 

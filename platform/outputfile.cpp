@@ -2,15 +2,19 @@
 
 #include <filesystem>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/abend.h"
+#include "platform/interrupt.h"
 
 namespace platform {
 
@@ -22,15 +26,17 @@ constexpr int maxlive = 64;
 constexpr size_t maxname = 4096;
 struct Live {
     std::atomic<bool> used{false};
+    bool folder = false;  // removed (rmdir) after the files
     char name[maxname];
 };
 Live live[maxlive];
 
-int enlist(const std::string& temp) {
+int enlist(const std::string& temp, bool folder = false) {
     if (temp.size() >= maxname) return -1;
     for (int k = 0; k < maxlive; ++k) {
         bool expected = false;
         if (live[k].used.load() || !live[k].used.compare_exchange_strong(expected, true)) continue;
+        live[k].folder = folder;
         std::memcpy(live[k].name, temp.c_str(), temp.size() + 1);
         return k;
     }
@@ -46,7 +52,9 @@ void delist(int slot) {
 int removetemporaries() {
     int removed = 0;
     for (auto& l : live)
-        if (l.used.load() && ::unlink(l.name) == 0) ++removed;
+        if (l.used.load() && !l.folder && ::unlink(l.name) == 0) ++removed;
+    for (auto& l : live)
+        if (l.used.load() && l.folder) ::rmdir(l.name);
     return removed;
 }
 
@@ -178,6 +186,95 @@ void OutputFile::commit() {
 void OutputFile::commitall(const std::vector<OutputFile*>& outputs) {
     for (OutputFile* o : outputs) o->finishwriting();
     for (OutputFile* o : outputs) o->rename();
+}
+
+}  // namespace platform
+
+namespace platform {
+
+FolderSwap::FolderSwap(std::string dir) : dir_(std::move(dir)) {
+    while (dir_.size() > 1 && dir_.back() == '/') dir_.pop_back();
+    std::error_code ec;
+    std::filesystem::create_directories(dir_, ec);
+    if (ec) fileend("cannot create the folder " + dir_ + ": " + ec.message());
+    std::string pattern = dir_ + ".new-XXXXXX";
+    if (!::mkdtemp(pattern.data())) fileend("cannot create a folder beside " + dir_ + ": " + std::strerror(errno));
+    fresh_ = pattern;
+    ::chmod(fresh_.c_str(), 0777 & ~[] {
+        const mode_t m = ::umask(0);
+        ::umask(m);
+        return m;
+    }());
+    slots_.push_back(enlist(fresh_, true));
+}
+
+FolderSwap::~FolderSwap() {
+    if (!done_) cleanup(fresh_, names_);
+    for (int s : slots_) delist(s);
+}
+
+std::string FolderSwap::staged(const std::string& name) {
+    names_.push_back(name);
+    const std::string path = fresh_ + "/" + name;
+    slots_.push_back(enlist(path));
+    return path;
+}
+
+void FolderSwap::cleanup(const std::string& folder, const std::vector<std::string>& names) {
+    for (const std::string& n : names) ::unlink((folder + "/" + n).c_str());
+    ::rmdir(folder.c_str());
+}
+
+bool FolderSwap::commit() {
+    done_ = true;
+    // Every other entry of the folder, linked into the fresh one.
+    std::vector<std::string> linked;
+    bool exchange = true;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir_, ec)) {
+        const std::string name = e.path().filename().string();
+        if (std::find(names_.begin(), names_.end(), name) != names_.end()) continue;
+        if (e.is_directory(ec) && !e.is_symlink(ec)) {
+            exchange = false;
+            break;
+        }
+        if (::link((dir_ + "/" + name).c_str(), (fresh_ + "/" + name).c_str()) != 0) {
+            exchange = false;
+            break;
+        }
+        linked.push_back(name);
+    }
+    if (ec) exchange = false;
+    // A folder given as a link stays a link: its target's files are renamed.
+    struct stat st {};
+    if (::lstat(dir_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) exchange = false;
+    else ::chmod(fresh_.c_str(), st.st_mode & 07777);
+    std::vector<std::string> both = names_;
+    both.insert(both.end(), linked.begin(), linked.end());
+    if (exchange &&
+        ::renameat2(AT_FDCWD, fresh_.c_str(), AT_FDCWD, dir_.c_str(), RENAME_EXCHANGE) == 0) {
+        // The fresh name now holds the old files.
+        for (int s : slots_) delist(s);
+        slots_.clear();
+        cleanup(fresh_, both);
+        if (::access(fresh_.c_str(), F_OK) == 0)
+            std::fprintf(stderr, "note: %s holds the old files of %s and some that came while the new were written; "
+                                 "it is left as it is\n", fresh_.c_str(), dir_.c_str());
+        return true;
+    }
+    // One by one, with the stop signals held until all are in place.
+    for (const std::string& n : linked) ::unlink((fresh_ + "/" + n).c_str());
+    {
+        HoldSignals hold;
+        for (const std::string& n : names_)
+            if (::rename((fresh_ + "/" + n).c_str(), (dir_ + "/" + n).c_str()) != 0) {
+                const int err = errno;
+                cleanup(fresh_, names_);
+                fileend("cannot write " + dir_ + "/" + n + ": " + std::strerror(err));
+            }
+    }
+    cleanup(fresh_, {});
+    return false;
 }
 
 }  // namespace platform

@@ -61,6 +61,44 @@ private:
     int slot_ = -1;  // in the table of live temporaries
 };
 
+// The files of a folder replaced together (latkit variety's posets.txt,
+// lattices.txt and assign.txt, which are only right as a set). The new files
+// are written into a fresh folder beside the folder (DIR.new-XXXXXX, each
+// as an OutputFile at staged(NAME), committed there); commit() then links
+// every other file of the folder into it (hard links: the same files) and
+// exchanges the two folders in one step (renameat2 RENAME_EXCHANGE), so
+// that whatever stops the process, even SIGKILL or a crash, the folder
+// holds either all old files or all new ones. The old folder, now under the
+// fresh name, is then removed (what it holds besides the files known to be
+// in both is kept: it stays with a note on standard error). Where the
+// exchange cannot be made (a subfolder in the folder, a file system without
+// hard links or without the exchange) the new files are renamed into the
+// folder one by one with SIGINT and SIGTERM held (HoldSignals) meanwhile.
+// Without commit() the fresh folder and its files are removed, also by
+// removetemporaries() after a signal.
+class FolderSwap {
+public:
+    // Creates dir when missing (code 2 when it cannot) and the fresh folder.
+    explicit FolderSwap(std::string dir);
+    ~FolderSwap();
+    FolderSwap(const FolderSwap&) = delete;
+    FolderSwap& operator=(const FolderSwap&) = delete;
+
+    // Where the new file name is to be written (name: no slash).
+    std::string staged(const std::string& name);
+    // Puts the staged files (all committed by then) in place; true when it
+    // was by the exchange of the folders, false by renames with signals held.
+    bool commit();
+
+private:
+    void cleanup(const std::string& folder, const std::vector<std::string>& names);
+
+    std::string dir_, fresh_;
+    std::vector<std::string> names_;
+    std::vector<int> slots_;
+    bool done_ = false;
+};
+
 // True when the two names are one file that exists (same device and inode).
 bool samefile(const std::string& a, const std::string& b);
 
@@ -68,8 +106,9 @@ bool samefile(const std::string& a, const std::string& b);
 // absolute and normalised (before the files exist), or one existing file.
 bool samename(const std::string& a, const std::string& b);
 
-// Removes every temporary not yet committed (async-signal-safe); the
-// number removed.
+// Removes every temporary not yet committed, and the fresh folders of
+// FolderSwaps not yet committed (async-signal-safe); the number of
+// temporary files removed.
 int removetemporaries();
 
 }  // namespace platform

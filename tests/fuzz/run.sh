@@ -2,14 +2,15 @@
 # Runs one fuzz target for a set time:
 #     bash tests/fuzz/run.sh TARGET SECONDS [more libFuzzer options]
 # TARGET is latticefile, assignments, poset or generation (varnel and
-# Ordanik), or tablefile, assignfile, posetfile or term (latkit). The targets are
+# Ordanik), or tablefile, assignfile, posetfile, term, partfile or
+# checkpoint (latkit). The targets are
 # built first when missing (CMake with -DLT_FUZZ=ON and clang, into
 # build-fuzz/ or $FUZZ_OUT). The run starts from the
 # seed corpus in tests/fuzz/corpus/TARGET and grows a working corpus in
 # build-fuzz/corpus/TARGET; what it finds goes to build-fuzz/findings/TARGET/.
 set -euo pipefail
 if [ $# -lt 2 ]; then
-  echo "usage: bash tests/fuzz/run.sh latticefile|assignments|poset|generation|tablefile|assignfile|posetfile|term SECONDS [libFuzzer options]" >&2
+  echo "usage: bash tests/fuzz/run.sh latticefile|assignments|poset|generation|tablefile|assignfile|posetfile|term|partfile|checkpoint SECONDS [libFuzzer options]" >&2
   exit 2
 fi
 target=$1
@@ -19,7 +20,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 out=${FUZZ_OUT:-$root/build-fuzz}
 case "$target" in
-  latticefile|assignments|poset|generation|tablefile|assignfile|posetfile|term) ;;
+  latticefile|assignments|poset|generation|tablefile|assignfile|posetfile|term|partfile|checkpoint) ;;
   *) echo "unknown target: $target" >&2; exit 2 ;;
 esac
 if [ ! -x "$out/${target}_fuzz" ]; then

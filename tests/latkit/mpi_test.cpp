@@ -1,7 +1,8 @@
 // Counts shared among the processes of an MPI job, on this host through
 // mpirun --oversubscribe: the same counts as one process, with and without
 // parts and checkpoints; a process killed mid-run ends the whole job with a
-// nonzero exit code and no total. Skipped when latkit was built without
+// nonzero exit code and no total; processes given different commands
+// refuse to start. Skipped when latkit was built without
 // MPI or mpirun is missing.
 #include <gtest/gtest.h>
 
@@ -145,6 +146,49 @@ TEST(Mpi, AKilledProcessEndsTheJobWithoutATotal) {
     const auto fresh = run(latkit, {"free", "--up-to", "9", "--part", "5/16"}, dir.path());
     EXPECT_EQ(resumed.exitcode, 0) << resumed.err;
     EXPECT_EQ(resumed.out, fresh.out);
+}
+
+// Processes given different commands (a stale copy of a job script on one
+// node, say) refuse to start: exit code 1, one message from latkit naming
+// the two command lines, no count. --threads may differ.
+TEST(Mpi, ProcessesWithDifferentCommandsRefuseToStart) {
+    if (!withmpi()) GTEST_SKIP() << "latkit without MPI, or no mpirun";
+    setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
+    setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 1);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+    struct Case {
+        std::vector<std::string> first, second;
+        std::string message;  // empty: the job runs
+    };
+    const Case cases[] = {
+        {{"lattices", "12"}, {"lattices", "13"}, "rank 0 \"lattices 12\", rank 1 \"lattices 13\""},
+        {{"free", "--up-to", "6"}, {"free", "--up-to", "7"}, "rank 0 \"free --up-to 6\", rank 1 \"free --up-to 7\""},
+        {{"lattices", "12", "--part", "0/2"}, {"lattices", "12", "--part", "1/2"}, "\"lattices 12 --part 1/2\""},
+        {{"lattices", "11", "--threads", "1"}, {"lattices", "11", "--threads=2"}, ""},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::vector<std::string> args = {"--oversubscribe", "-n", "1", latkit};
+        args.insert(args.end(), c.first.begin(), c.first.end());
+        args.insert(args.end(), {":", "-n", "2", latkit});
+        args.insert(args.end(), c.second.begin(), c.second.end());
+        const auto r = run(mpirun(), args, dir.path());
+        if (c.message.empty()) {
+            EXPECT_EQ(r.exitcode, 0) << r.err;
+            EXPECT_NE(r.out.find("11 37622"), std::string::npos) << r.out;
+            continue;
+        }
+        EXPECT_NE(r.exitcode, 0) << c.message;
+        EXPECT_EQ(r.out, "") << c.message;
+        // One message from latkit (mpirun adds its own notes).
+        size_t lines = 0;
+        for (size_t at = r.err.find("latkit: "); at != std::string::npos; at = r.err.find("latkit: ", at + 1)) ++lines;
+        EXPECT_EQ(lines, 1u) << r.err;
+        EXPECT_NE(r.err.find("the processes of this MPI job were given different command lines: "), std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
 }
 
 }  // namespace

@@ -3,18 +3,23 @@
 // twice and names the missing parts; a count killed at random moments and
 // resumed from its checkpoint gives the exact total; a checkpoint of
 // another run, or damaged before its last record, is refused, and a torn
-// last record is dropped.
+// last record is dropped. Part files and checkpoints that are cut short,
+// edited or forged are refused, each reader with a table of bad files.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/runner.h"
+#include "latkit/checkpoint.h"
+#include "latkit/partfile.h"
+#include "platform/abend.h"
 
 namespace {
 
@@ -55,8 +60,10 @@ TEST(Parts, SummedPartsAreTheWholeCount) {
         args.insert(args.end(), files.begin(), files.end());
         const auto r = run(latkit, args, dir.path());
         ASSERT_EQ(r.exitcode, 0) << r.err;
-        EXPECT_EQ(r.out, "run: lattices " + c.n + " pieces 65536 from " + std::to_string(std::stoi(c.n) - 2) +
-                             "\ncount: " + c.count + "\n");
+        // The run names its true number of pieces: one a lattice of N - 2
+        // elements (1078 of 9, 5994 of 10).
+        EXPECT_EQ(r.out, "run: lattices " + c.n + " pieces " + (c.n == "11" ? "1078" : "5994") + " from " +
+                             std::to_string(std::stoi(c.n) - 2) + "\ncount: " + c.count + "\n");
     }
 }
 
@@ -64,7 +71,7 @@ TEST(Parts, SumRefusesMixedRunsAndNamesMissingParts) {
     TempDir dir;
     for (const auto& [n, p, f] : {std::tuple{"10", "0/2", "a.txt"}, {"10", "1/4", "b.txt"}, {"11", "1/2", "c.txt"}})
         ASSERT_EQ(run(latkit, {"lattices", n, "--part", p, "-o", f}, dir.path()).exitcode, 0);
-    dir.write("bad.txt", "latkit part\nrun: lattices 10 pieces 65536 from 8\npart: 3\ncount: 7\n");
+    dir.write("bad.txt", latkit::sealpart("latkit part\nrun: lattices 10 pieces 222 from 8\npart: 3\ncount: 7\n"));
     struct Case {
         std::vector<std::string> files;
         std::string message;
@@ -72,7 +79,7 @@ TEST(Parts, SumRefusesMixedRunsAndNamesMissingParts) {
     const Case cases[] = {
         {{"a.txt", "b.txt"}, "parts missing from the sum: 3/4"},
         {{"a.txt"}, "parts missing from the sum: 1/2"},
-        {{"a.txt", "c.txt"}, "c.txt is a part of another run (lattices 11 pieces 65536 from 9)"},
+        {{"a.txt", "c.txt"}, "c.txt is a part of another run (lattices 11 pieces 1078 from 9)"},
         {{"a.txt", "a.txt"}, "count some pieces both"},
         {{"a.txt", "bad.txt"}, "bad.txt:3: \"3\" is not a part R/M"},
     };
@@ -84,6 +91,90 @@ TEST(Parts, SumRefusesMixedRunsAndNamesMissingParts) {
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
+}
+
+// A part file is read only whole and unchanged: cut short anywhere, edited,
+// with bytes after its end or without an end line (as older latkits wrote
+// them) it is refused, naming the file and what is wrong; and sum never
+// writes its total over one of its parts.
+TEST(Parts, SumRefusesDamagedPartFiles) {
+    TempDir dir;
+    for (const auto& [p, f] : {std::pair{"0/2", "a.txt"}, {"1/2", "b.txt"}})
+        ASSERT_EQ(run(latkit, {"lattices", "10", "--part", p, "-o", f}, dir.path()).exitcode, 0);
+    const std::string b = dir.read("b.txt");
+    ASSERT_EQ(run(latkit, {"sum", "a.txt", "b.txt"}, dir.path()).out, "run: lattices 10 pieces 222 from 8\ncount: 5994\n");
+    const size_t count = b.find("count: "), end = b.find("end: ");
+    ASSERT_NE(end, std::string::npos);
+    std::string edited = b;
+    edited[count + 7] = edited[count + 7] == '9' ? '8' : '9';
+    std::string resealed = latkit::sealpart(b.substr(0, count) + "count: 99999\n");
+    std::string sumedited = b;
+    sumedited[end + 5] = sumedited[end + 5] == 'a' ? 'b' : 'a';
+    struct Case {
+        std::string name, text, message;
+    };
+    const Case cases[] = {
+        {"last two bytes cut", b.substr(0, b.size() - 2), "b.txt: the end line is cut short"},
+        {"last byte of the checksum cut", b.substr(0, b.size() - 2) + "\n", "b.txt: the checksum on the end line"},
+        {"line end cut", b.substr(0, b.size() - 1), "b.txt: the end line is cut short"},
+        {"end line cut", b.substr(0, end), "b.txt: no end line with a checksum"},
+        {"count cut", b.substr(0, count + 9), "b.txt: no end line with a checksum"},
+        {"no end line (older latkit)", b.substr(0, end), "written by a latkit from before"},
+        {"count edited", edited, "does not match the content: the file was changed or damaged"},
+        {"checksum edited", sumedited, "does not match the content"},
+        {"junk after the end", b + "7\n", "b.txt: 2 bytes after the end line"},
+        {"a second end line", b + b.substr(end), "does not match the content"},
+        {"empty", "", "b.txt:1: not a latkit part file"},
+        {"a checkpoint", "latkit checkpoint\nrun: lattices 10\n", "b.txt:1: not a latkit part file"},
+        {"a line too many, sealed", latkit::sealpart(b.substr(0, end) + "count: 5\n"), "5 lines before the end line, not 4"},
+        {"count with a sign, sealed", latkit::sealpart(b.substr(0, count) + "count: +5\n"), "b.txt:4: \"+5\" is not a count"},
+        // A forged count with its checksum made again is a whole part file:
+        // the checksum guards against damage, not against forgery.
+        {"resealed", resealed, ""},
+    };
+    for (const Case& c : cases) {
+        dir.write("b.txt", c.text);
+        const auto r = run(latkit, {"sum", "a.txt", "b.txt"}, dir.path());
+        if (c.message.empty()) {
+            EXPECT_EQ(r.exitcode, 0) << c.name << ": " << r.err;
+            continue;
+        }
+        EXPECT_EQ(r.exitcode, 1) << c.name;
+        EXPECT_EQ(r.out, "") << c.name;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+    }
+    // A device or an endless file is refused within the bound on a line.
+    auto r = run(latkit, {"sum", "a.txt", "/dev/zero"}, dir.path());
+    EXPECT_EQ(r.exitcode, 1);
+    EXPECT_NE(r.err.find("/dev/zero: a line longer than latkit reads"), std::string::npos) << r.err;
+    // The total over a part: refused under any name of the part, which stays.
+    dir.write("b.txt", b);
+    for (const std::string& out : {std::string("b.txt"), std::string("./b.txt"), dir.path() + "/a.txt"}) {
+        r = run(latkit, {"sum", "a.txt", "b.txt", "-o", out}, dir.path());
+        EXPECT_EQ(r.exitcode, 1) << out;
+        EXPECT_NE(r.err.find("would overwrite the part file"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(dir.read("b.txt"), b);
+    EXPECT_EQ(run(latkit, {"sum", "a.txt", "b.txt", "-o", "total.txt"}, dir.path()).exitcode, 0);
+}
+
+// --stats with a part: the part file stays the count alone (sum reads it),
+// the statistics go to standard error, a resumed part names what came from
+// the checkpoint.
+TEST(Parts, StatsOfAPartGoToStandardError) {
+    TempDir dir;
+    const std::vector<std::string> args = {"lattices", "11", "--part", "1/3", "--stats", "--checkpoint", "ck.txt",
+                                           "-o", "s.txt"};
+    auto r = run(latkit, args, dir.path());
+    ASSERT_EQ(r.exitcode, 0) << r.err;
+    EXPECT_NE(r.err.find("pieces: 1078 in the run (of the lattices of 9 elements), 359 in part 1/3, 0 from the "
+                         "checkpoint, 359 counted in this run\n"),
+              std::string::npos)
+        << r.err;
+    ASSERT_EQ(run(latkit, {"lattices", "11", "--part", "1/3", "-o", "plain.txt"}, dir.path()).exitcode, 0);
+    EXPECT_EQ(dir.read("s.txt"), dir.read("plain.txt"));
+    r = run(latkit, args, dir.path());
+    EXPECT_NE(r.err.find("359 from the checkpoint, 0 counted in this run"), std::string::npos) << r.err;
 }
 
 // The free lattice by parts: the parts of a count summed are its size, on
@@ -242,6 +333,121 @@ TEST(Checkpoint, OtherRunsAndDamageAreRefusedATornTailIsDropped) {
     // A complete checkpoint gives the total at once.
     r = run(latkit, {"lattices", "10", "--checkpoint", "ck.txt"}, dir.path());
     EXPECT_EQ(lastline(r.out), "10 5994");
+}
+
+// The checkpoint reader on texts: records of pieces the run does not have,
+// of another part, or twice with two counts are refused with the line; a
+// torn last record is dropped; a head cut short starts anew; a run line that
+// differs is named where it differs.
+TEST(Checkpoint, ReaderTable) {
+    const std::string run = "lattices 12 pieces 65536 from 10 part 1/2";
+    const std::string head = "latkit checkpoint\nrun: " + run + "\n";
+    const std::string one = latkit::checkpointrecord(1, 7), three = latkit::checkpointrecord(3, 9);
+    struct Case {
+        std::string name, text, message;  // message empty: read
+        size_t records = 0;
+        bool fresh = false;
+    };
+    const Case cases[] = {
+        {"empty", "", "", 0, true},
+        {"head", head, "", 0, false},
+        {"records", head + one + three, "", 2, false},
+        {"the same record twice", head + one + one, "", 1, false},
+        {"torn last record", head + one + three.substr(0, 8), "", 1, false},
+        {"last record with a wrong checksum", head + one + three.substr(0, 10) + "x\n", "", 1, false},
+        {"head cut in the run line", head.substr(0, head.size() - 1), "", 0, true},
+        {"head cut in the magic", head.substr(0, 6), "", 0, true},
+        {"piece 999999 with a valid checksum", head + one + latkit::checkpointrecord(999999, 5),
+         "ck.txt:4: a record of piece 999999, but the run has 65536 pieces"},
+        {"piece of another part", head + latkit::checkpointrecord(2, 5) + one, "ck.txt:3: a record of piece 2, which is not in part 1/2"},
+        {"piece twice, two counts", head + one + latkit::checkpointrecord(1, 8), "ck.txt:4: piece 1 recorded a second time with another count"},
+        {"damaged record before the last", head + three.substr(0, 10) + "\n" + one, "ck.txt:3: a damaged record before the last one"},
+        {"run line with a carriage return", "latkit checkpoint\nrun: " + run + "\r\n" + one,
+         "the file has byte 0x0d, this run the end of the line"},
+        {"another part", "latkit checkpoint\nrun: lattices 12 pieces 65536 from 10 part 0/2\n",
+         "they differ from character 44 on: the file has \"0\", this run \"1\""},
+        {"another run, shorter", "latkit checkpoint\nrun: lattices 1\n", "this run \"2\""},
+        {"not a checkpoint", "latkit part\n", "ck.txt: not a latkit checkpoint"},
+    };
+    for (const Case& c : cases) {
+        try {
+            const latkit::CheckpointRecords r = latkit::parsecheckpoint(c.text, "ck.txt", run);
+            EXPECT_EQ(c.message, "") << c.name << ": read";
+            EXPECT_EQ(r.records.size(), c.records) << c.name;
+            EXPECT_EQ(r.freshhead, c.fresh) << c.name;
+            // The whole records stay, a torn tail goes.
+            const bool torn = c.name.find("last record") != std::string::npos;
+            if (!c.fresh) {
+                EXPECT_EQ(r.keep, torn ? head.size() + one.size() : c.text.size()) << c.name;
+            }
+        } catch (const platform::AbnormalEnd& e) {
+            EXPECT_EQ(e.exitcode, 1) << c.name;
+            EXPECT_NE(c.message, "") << c.name << ": " << e.message;
+            EXPECT_NE(e.message.find(c.message), std::string::npos) << c.name << ": " << e.message;
+        }
+    }
+}
+
+// Checkpoints in a run: a record of a piece beyond the run's true number of
+// pieces (here within 65536, the most) is refused and not counted; a
+// checkpoint locked by a run is refused to a second run; a device, a folder
+// and the run's own output are refused as checkpoints.
+TEST(Checkpoint, ForgedRecordsLocksDevicesAndOwnOutput) {
+    TempDir dir;
+    ASSERT_EQ(run(latkit, {"lattices", "12", "--checkpoint", "ck.txt", "-o", "out.txt"}, dir.path()).exitcode, 0);
+    ASSERT_EQ(lastline(dir.read("out.txt")), "12 262776");
+    const std::string ck = dir.read("ck.txt");
+    // Lattices of 12 elements are cut into 5994 pieces (one a lattice of 10).
+    for (const uint64_t piece : {uint64_t{5994}, uint64_t{999999}}) {
+        dir.write("forged.txt", ck + latkit::checkpointrecord(piece, 1000));
+        const auto r = run(latkit, {"lattices", "12", "--checkpoint", "forged.txt"}, dir.path());
+        EXPECT_EQ(r.exitcode, 1) << piece;
+        EXPECT_EQ(r.out.find("12 26"), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find("a record of piece " + std::to_string(piece) + ", but the run has"), std::string::npos)
+            << r.err;
+    }
+    {
+        // The lock is held for as long as the checkpoint is open.
+        latkit::Checkpoint held(dir.path() + "/ck.txt", "lattices 12 pieces 65536 from 10 part 0/1");
+        const auto r = run(latkit, {"lattices", "12", "--checkpoint", "ck.txt"}, dir.path());
+        EXPECT_EQ(r.exitcode, 1);
+        EXPECT_NE(r.err.find("is in use by another run"), std::string::npos) << r.err;
+        // A refused opening closes its file: a thousand of them leave no
+        // file open (the fuzz target ran out of file descriptors before).
+        auto openfiles = [] {
+            size_t n = 0;
+            for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+            return n;
+        };
+        const size_t before = openfiles();
+        for (int k = 0; k < 1000; ++k)
+            EXPECT_THROW(latkit::Checkpoint(dir.path() + "/ck.txt", "lattices 12 pieces 65536 from 10 part 0/1"),
+                         platform::AbnormalEnd);
+        EXPECT_EQ(openfiles(), before);
+    }
+    EXPECT_EQ(dir.read("ck.txt"), ck);
+    EXPECT_EQ(run(latkit, {"lattices", "12", "--checkpoint", "ck.txt"}, dir.path()).exitcode, 0);
+    std::filesystem::create_directory(dir.path() + "/sub");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--checkpoint", "/dev/null"}, "--checkpoint /dev/null is a device; a checkpoint must be a regular file"},
+        {{"--checkpoint", "/dev/zero"}, "/dev/zero is a device"},
+        {{"--checkpoint", "sub"}, "--checkpoint sub is a folder"},
+        {{"--checkpoint", "out.txt", "-o", "out.txt"}, "--checkpoint and -o name the same file"},
+        {{"--checkpoint", "out.txt", "-o", "./out.txt"}, "--checkpoint and -o name the same file"},
+    };
+    const std::string out = dir.read("out.txt");
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"lattices", "11"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = run(latkit, args, dir.path());
+        EXPECT_EQ(r.exitcode, 1) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(dir.read("out.txt"), out);
 }
 
 }  // namespace
