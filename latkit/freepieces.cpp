@@ -58,6 +58,9 @@ FreeCount countbypieces(const lat::PairwiseProduct& product, const FreeInputs& i
     run = "free factors " + std::to_string(nf) + " generators " +
           std::to_string(in.fs.empty() ? 3 : in.fs[0].generators()) + " fingerprint " + fingerprint(in) +
           " cut groups pieces " + std::to_string(pieces.size());
+    // Every process of a job must count the same run (a stale copy of the
+    // inputs on one node would give another fingerprint).
+    if (distributed::active()) distributed::agree("runs", run + " part " + std::to_string(part) + "/" + std::to_string(parts));
     const bool writer = distributed::rank() == 0;
     std::unique_ptr<Checkpoint> checkpoint;
     if (writer && !o.checkpoint.empty()) {

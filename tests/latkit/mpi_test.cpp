@@ -191,4 +191,24 @@ TEST(Mpi, ProcessesWithDifferentCommandsRefuseToStart) {
     }
 }
 
+// The same command on copies of the inputs that differ (a stale copy on
+// one node, made here with a working folder of its own per process): the
+// run lines differ in the inputs' fingerprint and the job refuses to start.
+TEST(Mpi, ProcessesWithDifferentInputsRefuseToStart) {
+    if (!withmpi()) GTEST_SKIP() << "latkit without MPI, or no mpirun";
+    TempDir dir;
+    ASSERT_EQ(run(latkit, {"variety", "--up-to", "5", "-o", "a/in"}, dir.path()).exitcode, 0);
+    ASSERT_EQ(run(latkit, {"variety", "--up-to", "6", "-o", "b/in"}, dir.path()).exitcode, 0);
+    setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
+    setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 1);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+    const auto r = run(mpirun(), {"--oversubscribe", "-n", "1", "--wdir", dir.file("a"), latkit, "free", "in", "--part",
+                                  "0/1", ":", "-n", "1", "--wdir", dir.file("b"), latkit, "free", "in", "--part", "0/1"},
+                       dir.path());
+    EXPECT_NE(r.exitcode, 0);
+    EXPECT_EQ(r.out.find("count: "), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("different runs"), std::string::npos) << r.err;
+}
+
 }  // namespace
