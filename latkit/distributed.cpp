@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "platform/abend.h"
+#include "platform/interrupt.h"
 
 #ifdef LATKIT_MPI
 #include <mpi.h>
@@ -155,7 +156,10 @@ void agree(const std::string& what, const std::string& line) {
     MPI_Gatherv(line.data(), length, MPI_CHAR, all.data(), lengths.data(), offsets.data(), MPI_CHAR, 0,
                 MPI_COMM_WORLD);
     together = true;
-    if (myrank != 0) throw platform::AbnormalEnd(platform::badinput, "");
+    if (myrank != 0) {
+        platform::quietsignals();
+        throw platform::AbnormalEnd(platform::badinput, "");
+    }
     auto lineof = [&](int k) {
         return all.substr(static_cast<size_t>(offsets[static_cast<size_t>(k)]),
                           static_cast<size_t>(lengths[static_cast<size_t>(k)]));

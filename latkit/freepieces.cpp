@@ -152,11 +152,8 @@ FreeCount countbypieces(const lat::PairwiseProduct& product, const FreeInputs& i
             static_cast<size_t>(64 * threads));
     } catch (const platform::AbnormalEnd&) {
         // The pieces finished before a stop stay recorded.
-        if (checkpoint) checkpoint->sync();
         progress.clear();
-        if (checkpoint && platform::interrupted())
-            std::fprintf(stderr, "latkit: the finished pieces are in %s; the same command resumes the count\n",
-                         o.checkpoint.c_str());
+        if (checkpoint) checkpoint->stopped();
         throw;
     }
     progress.clear();

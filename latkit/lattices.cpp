@@ -576,16 +576,13 @@ void countselected(const LatticesOptions& o, const Selection& s, int min, Progre
                 if (checkpoint) checkpoint->tick();
                 const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
                 if (parentsdone > 0 && parentstodo > 0)
-                    progress.show(std::to_string(o.n) + " elements: " + withcommas(count) + " lattices",
+                    progress.show(plural(static_cast<uint64_t>(o.n), "element") + ": " + plural(count, "lattice"),
                                   static_cast<double>(parentsdone) / parentstodo, 0,
                                   t * (parentstodo - parentsdone) / parentsdone);
             });
     } catch (const platform::AbnormalEnd&) {
-        if (checkpoint) checkpoint->sync();
         progress.clear();
-        if (checkpoint && platform::interrupted())
-            std::fprintf(stderr, "latkit: the finished pieces are in %s; the same command resumes the count\n",
-                         o.checkpoint.c_str());
+        if (checkpoint) checkpoint->stopped();
         throw;
     }
     progress.clear();

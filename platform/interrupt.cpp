@@ -69,6 +69,11 @@ void catchinterrupts(const char* program) {
     sigaction(SIGTERM, &sa, nullptr);
 }
 
+void quietsignals() {
+    endlength = 0;
+    plainlength = 0;
+}
+
 bool interrupted() { return stopasked.load(std::memory_order_relaxed); }
 const std::atomic<bool>& interruptflag() { return stopasked; }
 

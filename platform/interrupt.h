@@ -16,6 +16,10 @@ namespace platform {
 
 // program: the name that begins the line written on standard error.
 void catchinterrupts(const char* program);
+// From now on a signal that ends the run at once writes nothing: for a
+// process of an MPI job that ends with its job after rank 0 said why (the
+// launcher then stops the others with a signal of its own).
+void quietsignals();
 
 // Held by code that looks at the stop flag while it runs.
 class Cooperative {
