@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -156,20 +157,28 @@ void agree(const std::string& what, const std::string& line) {
     MPI_Gatherv(line.data(), length, MPI_CHAR, all.data(), lengths.data(), offsets.data(), MPI_CHAR, 0,
                 MPI_COMM_WORLD);
     together = true;
-    if (myrank != 0) {
-        platform::quietsignals();
-        throw platform::AbnormalEnd(platform::badinput, "");
+    // Every process ends with exit code 1; rank 0 alone says why, before
+    // any process ends (the launcher stops the others with a signal the
+    // moment one ends, and after this none of them says a word of it).
+    platform::quietsignals();
+    if (myrank == 0) {
+        auto lineof = [&](int k) {
+            return all.substr(static_cast<size_t>(offsets[static_cast<size_t>(k)]),
+                              static_cast<size_t>(lengths[static_cast<size_t>(k)]));
+        };
+        int other = 1;
+        while (other < mysize && lineof(other) == lineof(0)) ++other;
+        if (other == mysize) other = mysize - 1;  // equal as far as gathered (beyond 4096 bytes)
+        std::string message = "the processes of this MPI job were given different " + what + ": rank 0 \"" +
+                              lineof(0) + "\", rank " + std::to_string(other) + " \"" + lineof(other) +
+                              "\" (each process must run the same command on the same inputs)";
+        for (char& c : message)
+            if (c == '\n') c = ' ';
+        std::fprintf(stderr, "latkit: %s\n", message.c_str());
+        std::fflush(stderr);
     }
-    auto lineof = [&](int k) {
-        return all.substr(static_cast<size_t>(offsets[static_cast<size_t>(k)]),
-                          static_cast<size_t>(lengths[static_cast<size_t>(k)]));
-    };
-    int other = 1;
-    while (other < mysize && lineof(other) == lineof(0)) ++other;
-    if (other == mysize) other = mysize - 1;  // equal as far as gathered (beyond 4096 bytes)
-    platform::badinputend("the processes of this MPI job were given different " + what + ": rank 0 \"" + lineof(0) +
-                          "\", rank " + std::to_string(other) + " \"" + lineof(other) +
-                          "\" (each process must run the same command on the same inputs)");
+    MPI_Barrier(MPI_COMM_WORLD);
+    throw platform::AbnormalEnd(platform::badinput, "");
 }
 
 bool endingtogether() { return together; }
