@@ -149,7 +149,11 @@ TEST(Interruption, JsonEndsWithWhatItHas) {
     std::mt19937 rng(20261213);
     for (const Case& c : cases)
         for (int sig : {SIGINT, SIGTERM})
-            for (int after : {50 + static_cast<int>(rng() % 50), 100 + static_cast<int>(rng() % 300)}) {
+            // Early: once the process is surely past its start (loading
+            // its libraries takes tens of milliseconds on a busy machine,
+            // and a signal before the command begins ends it at once, with
+            // nothing to say); late: while it works.
+            for (int after : {150 + static_cast<int>(rng() % 50), 250 + static_cast<int>(rng() % 300)}) {
                 TempDir dir;
                 const auto [code, out] = interruptedoutput(dir, c.args, sig, after);
                 const std::string shown = c.args[0] + " after " + std::to_string(after) + " ms";
