@@ -213,7 +213,6 @@ FreeCount samplepieces(const lat::PairwiseProduct& product, const FreeOptions& o
     std::vector<lat::BigCount> counts(order.size());
     std::vector<double> seconds(order.size(), 0);
     std::vector<char> done(order.size(), 0);
-    bool timeup = false;
     ProgressLine progress;
     std::atomic<size_t> finished{0};
     lat::WorkerPool pool(threads);
@@ -230,10 +229,7 @@ FreeCount samplepieces(const lat::PairwiseProduct& product, const FreeOptions& o
         },
         [&] {
             const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            if (o.limitseconds > 0 && t >= o.limitseconds) {
-                timeup = true;
-                return false;
-            }
+            if (o.limitseconds > 0 && t >= o.limitseconds) return false;
             const size_t f = finished.load(std::memory_order_relaxed);
             if (f > 0)
                 progress.show(plural(static_cast<uint64_t>(product.factors()), "factor") + ": " + withcommas(f) + " of " +
@@ -274,7 +270,6 @@ FreeCount samplepieces(const lat::PairwiseProduct& product, const FreeOptions& o
     }
     // Two draws at least, or no estimate.
     if (values.size() < 2) c.estimated = false;
-    (void)timeup;
     return c;
 }
 
