@@ -52,8 +52,11 @@ public:
             mine = {mid, other.second};
             other.second = mid;
         }
+        // Batches large beside the time rank 0 takes to answer a request
+        // (it answers between the steps of its own count), shrinking as the
+        // run ends; a process's own run needs no small batches for balance.
         const size_t left = mine.second - mine.first;
-        const size_t b = std::clamp<size_t>(left / 16, 1, std::max<size_t>(most, 1));
+        const size_t b = std::clamp<size_t>(left / 8, 1, 16 * std::max<size_t>(most, 1));
         std::vector<uint64_t> out(todo.begin() + static_cast<std::ptrdiff_t>(mine.first),
                                   todo.begin() + static_cast<std::ptrdiff_t>(mine.first + std::min(b, left)));
         mine.first += out.size();
