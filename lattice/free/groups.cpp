@@ -104,8 +104,10 @@ inline void clearbit(uint64_t* row, int k) { row[k >> 6] &= ~(uint64_t{1} << (k 
 
 // ---- The cache ----------------------------------------------------------
 
+// A shard on cache lines of its own: two threads that lock neighbouring
+// shards do not fight over one line.
 template <class C>
-struct GroupCache<C>::Shard {
+struct alignas(64) GroupCache<C>::Shard {
     struct Slot {
         uint64_t hash = 0;
         uint64_t off = 0;
@@ -116,6 +118,10 @@ struct GroupCache<C>::Shard {
     std::vector<Slot> slots;
     std::vector<uint64_t> keys;
     size_t used = 0;
+    // Changes not yet added to the cache's totals (every 256 stores: the
+    // totals are shared by the threads, and adding to them at every store
+    // would bounce their cache line between the cores).
+    ptrdiff_t newentries = 0, newbytes = 0;
     size_t bytes() const { return slots.capacity() * sizeof(Slot) + keys.capacity() * sizeof(uint64_t); }
 };
 
@@ -146,13 +152,17 @@ template <class C>
 void GroupCache<C>::store(const uint64_t* key, size_t len, uint64_t h, const C& value) {
     Shard& s = shards_[h >> (64 - shardbits)];
     std::lock_guard<std::mutex> hold(s.lock);
-    const size_t before = s.bytes();
+    size_t before = s.bytes();
     auto clear = [&] {
         clears_.fetch_add(1, std::memory_order_relaxed);
+        flush(s);
         entries_.fetch_sub(s.used, std::memory_order_relaxed);
+        bytes_.fetch_sub(s.bytes(), std::memory_order_relaxed);
         s.slots = std::vector<typename Shard::Slot>(64);
         s.keys = std::vector<uint64_t>();
         s.used = 0;
+        before = s.bytes();
+        bytes_.fetch_add(before, std::memory_order_relaxed);
     };
     if (s.slots.empty()) s.slots.resize(64);
     // Past its share of the memory, the shard starts again.
@@ -181,12 +191,27 @@ void GroupCache<C>::store(const uint64_t* key, size_t len, uint64_t h, const C& 
     s.slots[at] = typename Shard::Slot{h, s.keys.size(), static_cast<uint32_t>(len), value};
     s.keys.insert(s.keys.end(), key, key + len);
     ++s.used;
-    const size_t n = entries_.fetch_add(1, std::memory_order_relaxed) + 1;
+    s.newentries += 1;
+    s.newbytes += static_cast<ptrdiff_t>(s.bytes()) - static_cast<ptrdiff_t>(before);
+    if (s.used % 256 == 0) flush(s);
+}
+
+template <class C>
+void GroupCache<C>::flush(Shard& s) {
+    const size_t n = static_cast<size_t>(static_cast<ptrdiff_t>(entries_.fetch_add(static_cast<size_t>(s.newentries), std::memory_order_relaxed)) + s.newentries);
     if (n > most_.load(std::memory_order_relaxed)) most_.store(n, std::memory_order_relaxed);
-    const size_t after = s.bytes();
-    const size_t total = after >= before ? bytes_.fetch_add(after - before, std::memory_order_relaxed) + (after - before)
-                                         : bytes_.fetch_sub(before - after, std::memory_order_relaxed) - (before - after);
+    const size_t total = static_cast<size_t>(static_cast<ptrdiff_t>(bytes_.fetch_add(static_cast<size_t>(s.newbytes), std::memory_order_relaxed)) + s.newbytes);
     if (total > mostbytes_.load(std::memory_order_relaxed)) mostbytes_.store(total, std::memory_order_relaxed);
+    s.newentries = 0;
+    s.newbytes = 0;
+}
+
+template <class C>
+void GroupCache<C>::settle() {
+    for (size_t k = 0; k < (size_t{1} << shardbits); ++k) {
+        std::lock_guard<std::mutex> hold(shards_[k].lock);
+        flush(shards_[k]);
+    }
 }
 
 // ---- The counter --------------------------------------------------------

@@ -38,6 +38,9 @@ public:
     bool find(const uint64_t* key, size_t len, uint64_t h, C& value);
     void store(const uint64_t* key, size_t len, uint64_t h, const C& value);
 
+    // The totals below are brought up to date by settle() (stores add to
+    // them in steps).
+    void settle();
     size_t entries() const { return entries_.load(std::memory_order_relaxed); }
     size_t mostentries() const { return most_.load(std::memory_order_relaxed); }
     size_t bytes() const { return bytes_.load(std::memory_order_relaxed); }
@@ -47,6 +50,7 @@ public:
 private:
     struct Shard;
     static constexpr int shardbits = 6;
+    void flush(Shard& s);
     std::unique_ptr<Shard[]> shards_;
     size_t bound_;  // bytes a shard may take
     std::atomic<size_t> entries_{0}, most_{0}, bytes_{0}, mostbytes_{0};

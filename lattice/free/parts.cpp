@@ -18,7 +18,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 template <class C>
-void finish(PairwiseProduct::PartsResult& r, const GroupCache<C>& cache) {
+void finish(PairwiseProduct::PartsResult& r, GroupCache<C>& cache) {
+    cache.settle();
     r.clears = cache.clears();
     r.cacheentries = cache.mostentries();
     r.cachebytes = cache.mostbytes();

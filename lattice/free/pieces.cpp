@@ -59,6 +59,8 @@ const PairwiseProduct::PartsResult& PairwiseProduct::PieceCounter::stats() const
     // The cache's figures are those of the memory the counter uses (shared
     // ones are the same for every counter that shares it).
     Impl& m = *impl_;
+    m.memory->narrow.settle();
+    m.memory->wide.settle();
     m.stats.clears = m.memory->narrow.clears() + m.memory->wide.clears();
     m.stats.cacheentries = m.memory->narrow.mostentries() + m.memory->wide.mostentries();
     m.stats.cachebytes = m.memory->narrow.mostbytes() + m.memory->wide.mostbytes();
