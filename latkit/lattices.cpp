@@ -38,6 +38,16 @@ namespace latkit {
 
 namespace {
 
+// The progress line of a count by pieces of parents: the lattices counted,
+// the share of the parents done, the time left at the rate so far.
+void showcount(ProgressLine& progress, int n, uint64_t count, uint64_t parentsdone, uint64_t parentstodo,
+               std::chrono::steady_clock::time_point t0) {
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (parentsdone > 0 && parentstodo > 0)
+        progress.show(plural(static_cast<uint64_t>(n), "element") + ": " + plural(count, "lattice"),
+                      static_cast<double>(parentsdone) / parentstodo, 0, t * (parentstodo - parentsdone) / parentsdone);
+}
+
 // The largest sizes: a count of 17 elements holds the 152 million lattices
 // of 15 (some 9 GB, twice that while they are made); 18 would hold the 1.5
 // billion of 16 (about 95 GB); a poset or table file of 14 elements would
@@ -292,11 +302,7 @@ void countbypieces(const LatticesOptions& o, int min, ProgressLine& progress) {
             },
             [&] {
                 if (checkpoint) checkpoint->tick();
-                const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-                if (parentsdone > 0 && parentstodo > 0)
-                    progress.show(plural(static_cast<uint64_t>(o.n), "element") + ": " + plural(count, "lattice"),
-                                  static_cast<double>(parentsdone) / parentstodo, 0,
-                                  t * (parentstodo - parentsdone) / parentsdone);
+                showcount(progress, o.n, count, parentsdone, parentstodo, t0);
             });
         cooperative.reset();
         if (platform::interrupted()) platform::endinterrupted();
@@ -574,11 +580,7 @@ void countselected(const LatticesOptions& o, const Selection& s, int min, Progre
             },
             [&] {
                 if (checkpoint) checkpoint->tick();
-                const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-                if (parentsdone > 0 && parentstodo > 0)
-                    progress.show(plural(static_cast<uint64_t>(o.n), "element") + ": " + plural(count, "lattice"),
-                                  static_cast<double>(parentsdone) / parentstodo, 0,
-                                  t * (parentstodo - parentsdone) / parentsdone);
+                showcount(progress, o.n, count, parentsdone, parentstodo, t0);
             });
     } catch (const platform::AbnormalEnd&) {
         progress.clear();
