@@ -169,13 +169,23 @@ TEST(Interruption, JsonEndsWithWhatItHas) {
 
 // The search for shortest terms (free --terms) looks at the first signal:
 // the run ends with its exit code at once, not after the search, and the
-// terms file is not written.
+// terms file is not written. The signal comes a moment after the run has
+// opened its outputs (the count of small7 takes milliseconds, its term
+// search about two seconds on a quiet machine), so that it falls in the
+// search however long the process took to start.
 TEST(Interruption, TermSearchStopsAtTheFirstSignal) {
     TempDir dir;
     dir.write("terms.txt", "earlier\n");
-    const int code =
-        interrupted(dir, {"free", std::string(LT_BENCH_INPUTS) + "/small7", "--terms", "terms.txt"}, SIGINT, 1500);
-    EXPECT_EQ(code, 130);
+    const pid_t pid = lttest::start(
+        latkit, {"free", std::string(LT_BENCH_INPUTS) + "/small7", "--terms", "terms.txt"}, dir.path());
+    const auto opened = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (dir.list("terms.txt.tmp").empty() && std::chrono::steady_clock::now() < opened)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status), 130);
     EXPECT_EQ(dir.read("terms.txt"), "earlier\n");
     EXPECT_TRUE(dir.list("terms.txt.tmp").empty());
 }
