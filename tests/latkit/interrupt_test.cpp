@@ -104,10 +104,8 @@ TEST(Interruption, EarlierOutputsAreKeptOrWhollyReplaced) {
 
 namespace {
 
-// Runs latkit with args in dir and signals it after the given milliseconds;
-// its exit code and standard output.
-std::pair<int, std::string> interruptedoutput(const TempDir& dir, const std::vector<std::string>& args, int sig,
-                                              int afterms) {
+std::pair<int, std::string> interruptedonce(const TempDir& dir, const std::vector<std::string>& args, int sig,
+                                           int afterms, bool& beforestart) {
     std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" > out.json"};
     shell.push_back(latkit);
     shell.insert(shell.end(), args.begin(), args.end());
@@ -125,8 +123,25 @@ std::pair<int, std::string> interruptedoutput(const TempDir& dir, const std::vec
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    beforestart = WIFSIGNALED(status) && WTERMSIG(status) == sig;
     const int code = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+    // Stopped so early, not even the shell may have made out.json.
+    if (beforestart) return {code, ""};
     return {code, dir.read("out.json")};
+}
+
+// Runs latkit with args in dir and signals it after the given milliseconds;
+// its exit code and standard output. A process that the signal itself ended
+// (its default action: the signal came before latkit's main had installed
+// its handler, which a loaded machine or the sanitizers' start can delay
+// past any fixed moment) is run again with the signal 100 ms later.
+std::pair<int, std::string> interruptedoutput(const TempDir& dir, const std::vector<std::string>& args, int sig,
+                                              int afterms) {
+    for (int attempt = 0;; ++attempt, afterms += 100) {
+        bool beforestart = false;
+        auto result = interruptedonce(dir, args, sig, afterms, beforestart);
+        if (!beforestart || attempt == 20) return result;
+    }
 }
 
 }  // namespace
