@@ -127,7 +127,7 @@ struct alignas(64) GroupCache<C>::Shard {
 
 template <class C>
 GroupCache<C>::GroupCache(size_t memorybytes)
-    : shards_(new Shard[size_t{1} << shardbits]), bound_(std::max<size_t>(memorybytes >> shardbits, 1 << 16)) {}
+    : shards_(new Shard[size_t{1} << shardbits]), bound_(std::max<size_t>(memorybytes >> shardbits, 1 << 12)) {}
 
 template <class C>
 GroupCache<C>::~GroupCache() = default;

@@ -49,7 +49,12 @@ public:
 
 private:
     struct Shard;
-    static constexpr int shardbits = 6;
+    // 1,024 shards: each table stays small, so that doubling one (under its
+    // lock) is short and rarely met by another thread, and the heap reuses
+    // the memory of the tables it outgrew instead of mapping fresh pages
+    // (with 64 shards, two threads counted FD(7) 1.25 times as fast as one,
+    // with 1,024 about 1.5 times).
+    static constexpr int shardbits = 10;
     void flush(Shard& s);
     std::unique_ptr<Shard[]> shards_;
     size_t bound_;  // bytes a shard may take
