@@ -22,7 +22,9 @@ constexpr int maxthreads = 1024;
 CLI::Option* addthreads(CLI::App* sub, int& threads);
 
 // K, the lattices a command works on: those of lattice table files (two of
-// one name are refused), or every lattice with at most upto elements.
+// one name are refused), or every lattice with at most upto elements (none
+// when a signal stopped their making: the caller looks at
+// platform::interrupted()).
 std::vector<lat::Lattice> latticeset(const std::vector<std::string>& files, int upto, int threads);
 // "every lattice with at most N elements", or the names of K's lattices.
 std::string latticesetname(const std::vector<lat::Lattice>& K, int upto);

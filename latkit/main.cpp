@@ -28,7 +28,17 @@ CLI::Option* addthreads(CLI::App* sub, int& threads) {
 }
 
 std::vector<lat::Lattice> latticeset(const std::vector<std::string>& files, int upto, int threads) {
-    if (upto > 0) return lat::latticesupto(upto, threads);
+    if (upto > 0) {
+        // A stop while the lattices are made (the enumeration ends with the
+        // stop) leaves K empty: the caller sees platform::interrupted() and
+        // ends with what it has, its JSON too.
+        try {
+            return lat::latticesupto(upto, threads);
+        } catch (const platform::AbnormalEnd&) {
+            if (!platform::interrupted()) throw;
+            return {};
+        }
+    }
     std::vector<lat::Lattice> K;
     std::map<std::string, std::string> from;  // lattice name -> its file
     for (const auto& f : files)

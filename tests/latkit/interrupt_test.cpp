@@ -106,7 +106,7 @@ namespace {
 
 std::pair<int, std::string> interruptedonce(const TempDir& dir, const std::vector<std::string>& args, int sig,
                                            int afterms, bool& beforestart) {
-    std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" > out.json"};
+    std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" > out.json 2> err.txt"};
     shell.push_back(latkit);
     shell.insert(shell.end(), args.begin(), args.end());
     const pid_t pid = lttest::start("/bin/sh", shell, dir.path());
@@ -123,18 +123,26 @@ std::pair<int, std::string> interruptedonce(const TempDir& dir, const std::vecto
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    beforestart = WIFSIGNALED(status) && WTERMSIG(status) == sig;
     const int code = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
     // Stopped so early, not even the shell may have made out.json.
-    if (beforestart) return {code, ""};
-    return {code, dir.read("out.json")};
+    if (WIFSIGNALED(status) && WTERMSIG(status) == sig) {
+        beforestart = true;
+        return {code, ""};
+    }
+    const std::string out = dir.read("out.json");
+    // Stopped while latkit read its command line, before the command began:
+    // the one line that says so, and nothing on standard output.
+    beforestart = code == 128 + sig && out.empty() && dir.read("err.txt") == "latkit: stopped by a signal\n";
+    return {code, out};
 }
 
 // Runs latkit with args in dir and signals it after the given milliseconds;
-// its exit code and standard output. A process that the signal itself ended
-// (its default action: the signal came before latkit's main had installed
-// its handler, which a loaded machine or the sanitizers' start can delay
-// past any fixed moment) is run again with the signal 100 ms later.
+// its exit code and standard output. A process that the signal reached
+// before the command began (the signal's default action ended it before
+// latkit's main had installed its handler, or latkit stopped at once while
+// it read its command line: a loaded machine or the sanitizers' start can
+// put that past any fixed moment) is run again with the signal 100 ms
+// later.
 std::pair<int, std::string> interruptedoutput(const TempDir& dir, const std::vector<std::string>& args, int sig,
                                               int afterms) {
     for (int attempt = 0;; ++attempt, afterms += 100) {
