@@ -95,10 +95,19 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
         return;
     }
     std::string pattern = path_ + ".tmp-XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) fail(errno);
+    int fd = -1, err = 0;
+    {
+        // A signal between the making of the temporary and its listing
+        // would leave it behind: it waits until the file is listed.
+        HoldSignals hold;
+        fd = ::mkstemp(pattern.data());
+        if (fd < 0)
+            err = errno;
+        else
+            slot_ = enlist(pattern);
+    }
+    if (fd < 0) fail(err);
     temp_ = pattern;
-    slot_ = enlist(temp_);
     // mkstemp makes the file readable by its owner only; give it the mode a
     // file created the ordinary way would have.
     const mode_t mask = ::umask(0);
