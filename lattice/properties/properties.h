@@ -106,4 +106,17 @@ PropertyAnswer decide(const AnyLattice& l, const std::string& property, const De
 // True when w shows, by the definition, that l lacks the property.
 bool checkwitness(const AnyLattice& l, const std::string& property, const Witness& w);
 
+// The covers of l computed from its join table (for tables known to be a
+// lattice's, without the checks of anylattice()).
+void fillcovers(AnyLattice& l);
+
+// For many small lattices at a time (the classes of an enumeration): a
+// property by its place in propertynames() (-1 for an unknown name), and
+// whether l has it, without a witness. The Lattice form reuses one
+// conversion per thread. Every property is decided (self-dual through
+// nauty, so the lattice has at most 60 elements, as a Lattice has).
+int propertyindex(const std::string& name);
+bool holds(const Lattice& l, int property);
+bool holds(const AnyLattice& l, int property);
+
 }  // namespace lat
