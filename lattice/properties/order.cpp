@@ -9,10 +9,10 @@
 // relation costs n |J|^2 / 64 word operations.
 //
 // Principal congruences with union-find: every pair that joins two blocks is
-// kept and its translations x ∨ z, x ∧ z by every z are joined in turn (a
-// pair already in one block is linked by a chain of kept pairs, whose
-// translate links its translate), at most n - 1 kept pairs of n
-// translations each.
+// kept and its translations x ∨ z, x ∧ z are joined in turn (a pair already
+// in one block is linked by a chain of kept pairs, whose translate links its
+// translate), at most n - 1 kept pairs, each translated by the join- and
+// meet-irreducibles z only.
 #include "lattice/properties/order.h"
 
 #include <algorithm>
@@ -152,6 +152,24 @@ int components(const Dependency& dep, std::vector<int>& comp) {
 
 std::vector<int> principalcongruence(const AnyLattice& l, int a, int b) {
     const int n = l.n;
+    // The translations by the join-irreducibles (x ↦ x ∨ z) and by the
+    // meet-irreducibles (x ↦ x ∧ z) are enough: every other translation is
+    // a composite of them (z a join, or meet, of such; 0 and 1 translate to
+    // the identity), found from the tables.
+    std::vector<int> joingens, meetgens;
+    for (int z = 0; z < n; ++z) {
+        const uint32_t* jr = &l.join[static_cast<size_t>(z) * n];
+        const uint32_t* mr = &l.meet[static_cast<size_t>(z) * n];
+        uint32_t below = 0, above = static_cast<uint32_t>(n - 1);
+        bool anybelow = false, anyabove = false;
+        for (int y = 0; y < n; ++y) {
+            if (y == z) continue;
+            if (mr[y] == static_cast<uint32_t>(y)) below = l.j(below, y), anybelow = true;    // y < z
+            if (jr[y] == static_cast<uint32_t>(y)) above = l.m(above, y), anyabove = true;    // y > z
+        }
+        if (anybelow && below != static_cast<uint32_t>(z)) joingens.push_back(z);
+        if (anyabove && above != static_cast<uint32_t>(z)) meetgens.push_back(z);
+    }
     std::vector<int> parent(n);
     std::iota(parent.begin(), parent.end(), 0);
     auto find = [&](int e) {
@@ -169,10 +187,8 @@ std::vector<int> principalcongruence(const AnyLattice& l, int a, int b) {
     unite(a, b);
     for (size_t i = 0; i < kept.size(); ++i) {
         const auto [x, y] = kept[i];
-        for (int z = 0; z < n; ++z) {
-            unite(static_cast<int>(l.j(x, z)), static_cast<int>(l.j(y, z)));
-            unite(static_cast<int>(l.m(x, z)), static_cast<int>(l.m(y, z)));
-        }
+        for (int z : joingens) unite(static_cast<int>(l.j(x, z)), static_cast<int>(l.j(y, z)));
+        for (int z : meetgens) unite(static_cast<int>(l.m(x, z)), static_cast<int>(l.m(y, z)));
     }
     std::vector<int> block(n);
     for (int e = 0; e < n; ++e) block[e] = find(e);

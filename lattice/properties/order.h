@@ -71,6 +71,10 @@ int components(const Dependency& dep, std::vector<int>& comp);
 // con(a, b): block[e] the representative of e's block.
 std::vector<int> principalcongruence(const AnyLattice& l, int a, int b);
 
+// The costlier properties of a Lattice (at most 60 elements) on its rows of
+// element sets (small.cpp): 1 or 0, or -1 when this way does not decide it.
+int smallholds(const Lattice& l, int property);
+
 // "{k}" for element k.
 inline std::string el(int k) { return "{" + std::to_string(k) + "}"; }
 

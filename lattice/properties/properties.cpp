@@ -845,6 +845,8 @@ bool holds(const AnyLattice& l, int property) {
 }
 
 bool holds(const Lattice& l, int property) {
+    const int small = props::smallholds(l, property);
+    if (small >= 0) return small;
     thread_local AnyLattice buffer;
     fill(l, buffer);
     return holds(buffer, property);

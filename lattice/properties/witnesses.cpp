@@ -144,16 +144,18 @@ struct Checker {
         if (s.size() < 3 || !distinct(s)) return false;
         std::vector<bool> in(n(), false);
         for (int x : s) in[x] = true;
-        for (int x : s)
-            for (int y : s)
-                if (!in[j(x, y)] || !in[m(x, y)]) return false;
+        if (static_cast<int>(s.size()) < n())
+            for (int x : s)
+                for (int y : s)
+                    if (!in[j(x, y)] || !in[m(x, y)]) return false;
         for (int x : s) {
             // Join-irreducible in s: the elements of s strictly below x join below x.
             int below = -1, above = -1;
             bool anyb = false, anya = false;
             for (int y : s) {
-                if (lt(y, x)) below = anyb ? j(below, y) : y, anyb = true;
-                if (lt(x, y)) above = anya ? m(above, y) : y, anya = true;
+                if (y == x) continue;
+                if (m(x, y) == y) below = anyb ? j(below, y) : y, anyb = true;
+                else if (j(x, y) == y) above = anya ? m(above, y) : y, anya = true;
             }
             if (anyb && below != x && anya && above != x) return false;
         }

@@ -165,7 +165,10 @@ struct Plain {
         auto below = [&](int a, int b) { return dual ? le(b, a) : le(a, b); };
         auto join = [&](int a, int b) { return dual ? M(a, b) : J(a, b); };
         const int subsets = 1 << n, bottom = dual ? top() : 0;
-        std::vector<int> joinof(subsets, bottom), downof(subsets, 0);
+        std::vector<int> joinof(subsets, bottom), downof(subsets, 0), upset(n, 0);
+        for (int a = 0; a < n; ++a)
+            for (int u = 0; u < n; ++u)
+                if (below(a, u)) upset[a] |= 1 << u;
         for (int s = 1; s < subsets; ++s) {
             const int v = std::countr_zero(static_cast<unsigned>(s)), rest = s & (s - 1);
             joinof[s] = join(joinof[rest], v);
@@ -180,11 +183,8 @@ struct Plain {
             for (int a = 0; a < n; ++a) {
                 bool in = true;
                 for (int v = 0; v < subsets && in; ++v) {
-                    if (!below(a, joinof[v])) continue;
-                    bool nontrivial = true;
-                    for (int u = 0; u < n; ++u)
-                        if ((v >> u & 1) && below(a, u)) nontrivial = false;
-                    if (!nontrivial) continue;
+                    // A nontrivial join cover: a ≤ ∨V, a below no member of V.
+                    if (!below(a, joinof[v]) || (v & upset[a])) continue;
                     in = d >= 0 && below(a, joinof[downof[v] & d]);
                 }
                 if (in) next |= 1 << a;
@@ -219,12 +219,18 @@ struct Plain {
         }
         return block;
     }
+    // con(a, b) for every pair a < b (kept: several properties ask).
+    mutable std::vector<std::vector<int>> principal;
+    const std::vector<std::vector<int>>& allprincipal() const {
+        if (principal.empty())
+            for (int a = 0; a < n; ++a)
+                for (int b = a + 1; b < n; ++b) principal.push_back(con(a, b));
+        return principal;
+    }
     bool subdirectlyirreducible() const {
         if (n < 2) return false;
         // The meet of all non-trivial principal congruences is not trivial.
-        std::vector<std::vector<int>> all;
-        for (int a = 0; a < n; ++a)
-            for (int b = a + 1; b < n; ++b) all.push_back(con(a, b));
+        const std::vector<std::vector<int>>& all = allprincipal();
         for (int x = 0; x < n; ++x)
             for (int y = x + 1; y < n; ++y) {
                 bool everywhere = true;
@@ -235,9 +241,8 @@ struct Plain {
     }
     bool simple() const {
         if (n < 2) return false;
-        for (int a = 0; a < n; ++a)
-            for (int b = a + 1; b < n; ++b)
-                if (con(a, b)[0] != con(a, b)[top()]) return false;
+        for (const std::vector<int>& c : allprincipal())
+            if (c[0] != c[top()]) return false;
         return true;
     }
     // Order dimension at most 2: some linear extension whose reverse on the
@@ -319,6 +324,12 @@ struct Plain {
         return true;
     }
 
+    mutable int bounds[2] = {-1, -1};
+    bool bounded(bool dual) const {
+        if (bounds[dual] < 0) bounds[dual] = lowerbounded(dual);
+        return bounds[dual];
+    }
+
     bool has(const std::string& p) const {
         if (p == "distributive") return distributive();
         if (p == "modular") return modular();
@@ -339,10 +350,10 @@ struct Plain {
         if (p == "join-semidistributive") return semidistributive(true);
         if (p == "meet-semidistributive") return semidistributive(false);
         if (p == "semidistributive") return semidistributive(true) && semidistributive(false);
-        if (p == "lower-bounded") return lowerbounded(false);
-        if (p == "upper-bounded") return lowerbounded(true);
-        if (p == "bounded") return lowerbounded(false) && lowerbounded(true);
-        if (p == "splitting") return lowerbounded(false) && lowerbounded(true) && subdirectlyirreducible();
+        if (p == "lower-bounded") return bounded(false);
+        if (p == "upper-bounded") return bounded(true);
+        if (p == "bounded") return bounded(false) && bounded(true);
+        if (p == "splitting") return bounded(false) && bounded(true) && subdirectlyirreducible();
         if (p == "simple") return simple();
         if (p == "subdirectly-irreducible") return subdirectlyirreducible();
         if (p == "planar") return planar();
@@ -527,7 +538,7 @@ TEST(Properties, ImplicationsHoldOnEveryLatticeUpToTen) {
 }
 
 // The numbers of lattices with n = 1 .. 10 elements, all of them and of
-// each kind, as published (OEIS A006966, A006982, A006981, A229202).
+// each kind, as published.
 TEST(Properties, CountsAreThePublishedOnes) {
     const std::map<std::string, std::vector<uint64_t>> known = {
         {"", {1, 1, 1, 2, 5, 15, 53, 222, 1078, 5994}},
