@@ -15,6 +15,7 @@
 #include <numeric>
 #include <set>
 
+#include "lattice/enumerate/classes.h"
 #include "lattice/enumerate/enumerate.h"
 #include "lattice/properties/properties.h"
 #include "tests/lattice/make.h"
@@ -508,7 +509,8 @@ TEST(Properties, AgreeWithTheDefinitionsOnEveryLatticeUpToNine) {
         }
 }
 
-// The implications, on every lattice of up to 10 elements.
+// The implications, on every lattice of up to 10 elements, and the classes
+// that the enumeration already knows.
 TEST(Properties, ImplicationsHoldOnEveryLatticeUpToTen) {
     const std::vector<std::string>& names = lat::propertynames();
     for (int n = 1; n <= 10; ++n)
@@ -534,6 +536,13 @@ TEST(Properties, ImplicationsHoldOnEveryLatticeUpToTen) {
             EXPECT_TRUE(!h["distributive"] || (h["bounded"] && h["pseudocomplemented"]));
             EXPECT_TRUE(!h["chain"] || (h["distributive"] && h["planar"] && h["dismantlable"]));
             EXPECT_TRUE(!h["planar"] || (h["dismantlable"]));
+            // The enumeration's own tests of its classes, written apart.
+            EXPECT_EQ(h["graded"], lat::inclass(l, lat::classgraded));
+            EXPECT_EQ(h["semimodular"], lat::inclass(l, lat::classsemimodular));
+            EXPECT_EQ(h["lower-semimodular"], lat::inclass(l, lat::classlowersemimodular));
+            EXPECT_EQ(h["modular"], lat::inclass(l, lat::classmodular));
+            EXPECT_EQ(h["distributive"], lat::inclass(l, lat::classdistributive));
+            EXPECT_EQ(h["geometric"], lat::inclass(l, lat::classgeometric));
         }
 }
 
