@@ -60,7 +60,9 @@
 //   another;
 // - planar: no more than 2n - 4 covering pairs (a planar diagram has no
 //   triangle), then the incomparability graph is transitively orientable
-//   (Gilmore-Hoffman: no implication class meets its reverse);
+//   (Gilmore-Hoffman: no implication class meets its reverse), n^3 / 64 at
+//   most; beyond 4,096 elements only the count of covering pairs is tried
+//   (skipped when it does not decide);
 // - dismantlable: doubly irreducible elements removed while there are any
 //   (the order does not matter: a lattice is dismantlable exactly when it
 //   has no crown, Kelly-Rival, and a sublattice of a crown-free lattice is
@@ -526,11 +528,20 @@ bool splitting(const AnyLattice& l, Ask& ask) { return bounded(l, ask) && subdir
 
 // ---- diagrams ----
 
+// The incomparable pairs of a lattice up to this size are numbered in an
+// n x n table (64 MB at the limit).
+constexpr int planarlimit = 4096;
+
 bool planar(const AnyLattice& l, Ask& ask) {
     const int n = l.n;
     size_t coverpairs = 0;
     for (int a = 0; a < n; ++a) coverpairs += l.upper[a].size();
     if (n >= 3 && coverpairs > static_cast<size_t>(2 * n - 4)) return false;
+    if (n > planarlimit) {
+        ask.skipped = "a lattice of more than " + std::to_string(planarlimit) +
+                      " elements with at most 2n - 4 covering pairs is not tested for planarity";
+        return false;
+    }
     // Rows of comparable elements.
     props::Bits comparable(n, n);
     for (int a = 0; a < n; ++a)
@@ -596,7 +607,6 @@ bool planar(const AnyLattice& l, Ask& ask) {
                 }
             }
     }
-    (void)ask;
     return true;
 }
 
