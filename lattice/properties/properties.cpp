@@ -755,7 +755,6 @@ void fill(const Lattice& l, AnyLattice& out) {
     out.join.resize(nn);
     out.meet.resize(nn);
     for (size_t i = 0; i < nn; ++i) out.join[i] = l.join[i], out.meet[i] = l.meet[i];
-    if (out.upper.size() < static_cast<size_t>(n)) out.upper.resize(n), out.lower.resize(n);
     out.upper.resize(n);
     out.lower.resize(n);
     for (int a = 0; a < n; ++a) out.upper[a].clear(), out.lower[a].clear();
