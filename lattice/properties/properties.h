@@ -106,6 +106,10 @@ PropertyAnswer decide(const AnyLattice& l, const std::string& property, const De
 // True when w shows, by the definition, that l lacks the property.
 bool checkwitness(const AnyLattice& l, const std::string& property, const Witness& w);
 
+// The witness's sentence with each {k} replaced by the name of element k
+// (its number where names has none).
+std::string witnesstext(const Witness& w, const std::vector<std::string>& names);
+
 // The covers of l computed from its join table (for tables known to be a
 // lattice's, without the checks of anylattice()).
 void fillcovers(AnyLattice& l);

@@ -255,4 +255,22 @@ bool checkwitness(const AnyLattice& l, const std::string& property, const Witnes
     return false;
 }
 
+std::string witnesstext(const Witness& w, const std::vector<std::string>& names) {
+    std::string out;
+    for (size_t k = 0; k < w.text.size(); ++k) {
+        if (w.text[k] == '{') {
+            const size_t close = w.text.find('}', k);
+            if (close != std::string::npos && close > k + 1 && close - k <= 10 &&
+                w.text.find_first_not_of("0123456789", k + 1) == close) {
+                const size_t e = std::stoul(w.text.substr(k + 1, close - k - 1));
+                out += e < names.size() ? names[e] : std::to_string(e);
+                k = close;
+                continue;
+            }
+        }
+        out += w.text[k];
+    }
+    return out;
+}
+
 }  // namespace lat
