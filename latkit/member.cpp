@@ -64,7 +64,7 @@ void printjson(const Finding& f) {
     j["free_lattice_checked"] = f.byfreelattice();
     j["free_lattice_estimate"] = r.freeskipped ? nlohmann::ordered_json(r.freeestimate) : nlohmann::ordered_json(nullptr);
     if (r.witness) {
-        const lat::Witness& w = *r.witness;
+        const lat::IdentityWitness& w = *r.witness;
         nlohmann::ordered_json wj;
         wj["identity"] = lat::print(w.identity);
         wj["left"] = lat::print(w.identity.left, w.identity.vars);
@@ -139,7 +139,7 @@ void printtext(const Finding& f) {
                         m.name.c_str());
     } else {
         if (r.witness) {
-            const lat::Witness& w = *r.witness;
+            const lat::IdentityWitness& w = *r.witness;
             std::string values;
             for (size_t v = 0; v < w.values.size(); ++v)
                 values += (v ? ", " : "") + w.identity.vars[v] + " = " + m.names[w.values[v]];

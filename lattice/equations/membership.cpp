@@ -99,11 +99,11 @@ const Membership::Free& Membership::free(int k) {
     return free_.emplace(k, std::move(f)).first->second;
 }
 
-bool Membership::decide(const Lattice& m, const std::vector<int>& gens, Witness* witness) {
+bool Membership::decide(const Lattice& m, const std::vector<int>& gens, IdentityWitness* witness) {
     return *decideupto(m, gens, witness, HUGE_VAL);
 }
 
-std::optional<bool> Membership::decideupto(const Lattice& m, const std::vector<int>& gens, Witness* witness,
+std::optional<bool> Membership::decideupto(const Lattice& m, const std::vector<int>& gens, IdentityWitness* witness,
                                            double limit, double* estimate) {
     const int k = static_cast<int>(gens.size());
     if (k < 1 || k > maxgenerators) throw std::invalid_argument("Membership::decide: 1 to 3 generators");
@@ -159,7 +159,7 @@ std::optional<bool> Membership::decideupto(const Lattice& m, const std::vector<i
     const ShortestTerms terms(lats, generators, termlimit, 0, {u, w});
     const long eu = terms.find(std::span<const int>(u)), ew = terms.find(std::span<const int>(w));
     if (eu < 0 || ew < 0) throw std::logic_error("membership: no term found for an element of L'");
-    Witness& wt = *witness;
+    IdentityWitness& wt = *witness;
     wt.identity.left = terms.term(static_cast<size_t>(eu));
     wt.identity.right = terms.term(static_cast<size_t>(ew));
     wt.identity.rel = Relation::equal;
@@ -180,7 +180,7 @@ MembershipResult Membership::test(const Lattice& m) {
     r.answer = r.quotient ? MembershipResult::Answer::notmember : MembershipResult::Answer::member;
     if (static_cast<int>(r.generators.size()) <= maxgenerators) {
         r.decidedby = MembershipResult::Method::freelattice;
-        Witness w;
+        IdentityWitness w;
         const std::optional<bool> decided = decideupto(m, r.generators, &w, freelimit, &r.freeestimate);
         if (!decided) {
             r.freeskipped = true;
@@ -210,7 +210,7 @@ MembershipResult Membership::test(const Lattice& m) {
                 std::vector<int> elems;
                 for (int e = 0; e < m.n; ++e)
                     if (has(s, e)) elems.push_back(e);
-                Witness w;
+                IdentityWitness w;
                 const std::optional<bool> decided =
                     decideupto(sub, smallestgenerators(sub), &w, freelimit, &r.freeestimate);
                 if (!decided) {

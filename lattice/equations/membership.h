@@ -19,7 +19,7 @@
 
 namespace lat {
 
-struct Witness {
+struct IdentityWitness {
     // s = t in the variables generatornames(k): it holds in every lattice of
     // K and fails in M at the values below.
     Equation identity;
@@ -42,7 +42,7 @@ struct MembershipResult {
     // generate a proper sublattice of M that is not in V(K) when
     // throughsublattice.
     std::optional<IrreducibleQuotient> quotient;
-    std::optional<Witness> witness;
+    std::optional<IdentityWitness> witness;
     bool throughsublattice = false;
     // The free lattice was too large to count (its estimated size is more
     // than Membership::freelimit): the answer is the quotients' alone, and
@@ -87,10 +87,10 @@ public:
     // The exact test for M with the generating set gens (at most
     // maxgenerators elements): true when M is in V(K); otherwise false, with
     // the witness (checked over K and M before it is returned).
-    bool decide(const Lattice& m, const std::vector<int>& gens, Witness* witness);
+    bool decide(const Lattice& m, const std::vector<int>& gens, IdentityWitness* witness);
     // The same when the product with M is estimated at no more than limit
     // elements; otherwise nothing, with the estimate in *estimate.
-    std::optional<bool> decideupto(const Lattice& m, const std::vector<int>& gens, Witness* witness, double limit,
+    std::optional<bool> decideupto(const Lattice& m, const std::vector<int>& gens, IdentityWitness* witness, double limit,
                                    double* estimate = nullptr);
 
     const std::vector<Lattice>& lattices() const { return K_; }

@@ -18,7 +18,7 @@ namespace {
 // differ in m at its values.
 void expectwitness(const lat::MembershipResult& r, const std::vector<lat::Lattice>& K, const lat::Lattice& m) {
     ASSERT_TRUE(r.witness.has_value()) << m.name;
-    const lat::Witness& w = *r.witness;
+    const lat::IdentityWitness& w = *r.witness;
     EXPECT_TRUE(lat::checkidentity(w.identity, K).holds) << lat::print(w.identity);
     ASSERT_EQ(w.values.size(), w.identity.vars.size());
     EXPECT_EQ(lat::evaluate(w.identity.left, m, w.values), w.left);
