@@ -116,9 +116,10 @@ void fillcovers(AnyLattice& l);
 
 // For many small lattices at a time (the classes of an enumeration): a
 // property by its place in propertynames() (-1 for an unknown name), and
-// whether l has it, without a witness. The Lattice form reuses one
-// conversion per thread. Every property is decided (self-dual through
-// nauty, so the lattice has at most 60 elements, as a Lattice has).
+// whether l has it, without a witness. The Lattice form decides the costly
+// ones on its rows of element sets and reuses one conversion per thread
+// for the others; every property of a Lattice is decided. On an
+// AnyLattice, a property that decide() would skip counts as not held.
 int propertyindex(const std::string& name);
 bool holds(const Lattice& l, int property);
 bool holds(const AnyLattice& l, int property);
