@@ -22,6 +22,7 @@
 #include "lattice/enumerate/classes.h"
 #include "lattice/enumerate/enumerate.h"
 #include "lattice/equations/identity.h"
+#include "lattice/properties/properties.h"
 #include "formats/latticejson.h"
 #include "formats/posetfile.h"
 #include "formats/tablefile.h"
@@ -168,6 +169,41 @@ lat::ProgressFn progressof(ProgressLine& line) {
     };
 }
 
+// A property asked of every lattice of a selection (--class P or not-P for
+// a property that is no class grown by levels, or for the negation of one).
+struct PropertyFilter {
+    std::string name;
+    int property = -1;  // its place in lat::propertynames()
+    bool want = true;   // false for not-P
+};
+
+// A name given to --class: a class grown by levels (cut: its bit), or a
+// property filtered lattice by lattice. Unknown names end the run.
+void classorproperty(const std::string& given, lat::ClassSet& cls, std::vector<PropertyFilter>& filters) {
+    const bool negated = given.rfind("not-", 0) == 0;
+    const std::string name = negated ? given.substr(4) : given;
+    if (!negated && lat::classofname(name)) {
+        cls |= lat::classofname(name);
+        return;
+    }
+    const int p = lat::propertyindex(name);
+    if (p < 0) {
+        std::string known;
+        for (const std::string& k : lat::propertynames()) known += (known.empty() ? "" : ", ") + k;
+        throw platform::AbnormalEnd(1, "--class " + given + ": the classes are " + known +
+                                           ", each also as not-NAME (the lattices without it)");
+    }
+    filters.push_back({name, p, !negated});
+}
+
+// True when a --class list holds a class that is grown by levels (the
+// others are tested on every lattice of the listing of all lattices).
+bool growsbyclass(const std::vector<std::string>& classes) {
+    for (const std::string& c : classes)
+        if (c.rfind("not-", 0) != 0 && lat::classofname(c)) return true;
+    return false;
+}
+
 void check(const LatticesOptions& o) {
     const bool files = o.format != "count";
     int r = 0, m = 1;
@@ -186,7 +222,7 @@ void check(const LatticesOptions& o) {
     if (!o.part.empty() && o.n < 3) throw platform::AbnormalEnd(1, "--part is for N of 3 or more");
     // A class listing holds the class's lattices of up to N - 1 elements,
     // far fewer than all; identities are tested on every lattice listed.
-    const int most = o.selecting() ? (!o.classes.empty() ? lat::maxenumerate : files ? maxfiles : maxidentities)
+    const int most = o.selecting() ? (growsbyclass(o.classes) ? lat::maxenumerate : files ? maxfiles : maxidentities)
                      : files        ? maxfiles
                                     : maxcount;
     if (o.n < 1 || o.n > most)
@@ -422,23 +458,21 @@ void listbypieces(const LatticesOptions& o, ProgressLine& progress) {
 // hold and the --failing ones fail.
 struct Selection {
     lat::ClassSet cls = 0;
+    std::vector<PropertyFilter> properties;
     std::vector<lat::Equation> holds, fails;
 
     explicit Selection(const LatticesOptions& o) {
-        for (const std::string& name : o.classes) {
-            const lat::ClassSet c = lat::classofname(name);
-            if (!c) {
-                std::string known;
-                for (const std::string& k : lat::classnames()) known += (known.empty() ? "" : ", ") + k;
-                throw platform::AbnormalEnd(1, "--class " + name + ": the classes are " + known);
-            }
-            cls |= c;
-        }
+        for (const std::string& name : o.classes) classorproperty(name, cls, properties);
         for (const std::string& t : o.satisfying) holds.push_back(lat::parseequation(t));
         for (const std::string& t : o.failing) fails.push_back(lat::parseequation(t));
     }
     bool identities() const { return !holds.empty() || !fails.empty(); }
+    // Lattices are tested one by one (else a class listing is counted
+    // without building them).
+    bool filters() const { return identities() || !properties.empty(); }
     bool pass(const lat::Lattice& l) const {
+        for (const PropertyFilter& p : properties)
+            if (lat::holds(l, p.property) != p.want) return false;
         for (const lat::Equation& e : holds)
             if (!lat::checkidentity(e, l).holds) return false;
         for (const lat::Equation& e : fails)
@@ -452,7 +486,7 @@ struct Selection {
         return l;
     }
     uint64_t countlevel(const lat::Level& level) const {
-        if (!identities()) return level.count;
+        if (!filters()) return level.count;
         uint64_t k = 0;
         for (uint64_t i = 0; i < level.count; ++i) k += pass(level.lattice(i));
         return k;
@@ -461,12 +495,15 @@ struct Selection {
     std::string run(int n) const {
         std::string s = "lattices " + std::to_string(n);
         if (cls) s += " class " + lat::classprefix(cls);
+        for (const PropertyFilter& p : properties) s += std::string(" property ") + (p.want ? "" : "not-") + p.name;
         for (const lat::Equation& e : holds) s += " satisfying " + lat::print(e, lat::TermStyle::ascii);
         for (const lat::Equation& e : fails) s += " failing " + lat::print(e, lat::TermStyle::ascii);
         return s + " pieces " + std::to_string(lat::maxlevelpieces) + (cls ? " of all parents" : " from " + std::to_string(n - 1));
     }
     std::string what() const {
         std::string s = cls ? "the " + lat::classprefix(cls) + " lattices" : "the lattices";
+        for (size_t i = 0; i < properties.size(); ++i)
+            s += std::string(i == 0 ? " that are " : " and ") + (properties[i].want ? "" : "not ") + properties[i].name;
         for (size_t i = 0; i < holds.size(); ++i) s += (i ? " and " : " in which ") + lat::print(holds[i]) + (i + 1 == holds.size() ? " holds" : "");
         for (size_t i = 0; i < fails.size(); ++i)
             s += std::string(i == 0 ? (holds.empty() ? " in which " : " and ") : " and ") + lat::print(fails[i]) + (i + 1 == fails.size() ? " fails" : "");
@@ -519,7 +556,7 @@ public:
     // when only classes are asked for.
     std::vector<uint64_t> count(const Selection& s, const std::vector<uint64_t>& batch,
                                 const std::function<void()>& tick, double interval) {
-        if (!s.identities() && classes_) return classes_->count(batch, tick, interval);
+        if (!s.filters() && classes_) return classes_->count(batch, tick, interval);
         std::vector<uint64_t> out;
         for (const lat::Level& l : list(batch, std::vector<uint64_t>(batch.size(), 0), tick, interval))
             out.push_back(s.countlevel(l));
@@ -709,6 +746,16 @@ void firstselected(const LatticesOptions& o, const Selection& s, int min, Progre
                              ", right side " + l.names[r.right] + ")");
         }
         for (const lat::Equation& e : s.holds) report.push_back("  holds: " + lat::print(e));
+        // Each property asked for, with the witness of each one it lacks.
+        if (!s.properties.empty()) {
+            const lat::AnyLattice any = lat::anylattice(l);
+            for (const PropertyFilter& p : s.properties) {
+                const lat::PropertyAnswer a = lat::decide(any, p.name);
+                std::string line = std::string(p.want ? "  is: " : "  is not: ") + p.name;
+                if (a.witness) line += " (" + lat::witnesstext(*a.witness, l.names) + ")";
+                report.push_back(line);
+            }
+        }
     }
     if (o.format == "count") {
         platform::OutputFile out(o.out);
@@ -741,7 +788,7 @@ void run(LatticesOptions o) {
     const int min = o.hasmin ? o.min : o.format == "posets" || o.format == "table" ? 2 : 1;
     if (!o.hasperfile) o.perfile = 0;
     const int threads = o.threads;
-    if (!files && o.n > 14 && o.classes.empty())
+    if (!files && o.n > 14 && !growsbyclass(o.classes))
         std::fprintf(stderr,
                      "latkit: counting the lattices of %d elements takes a while (15: about a minute of processor "
                      "time; 16: ten minutes; 17: an hour and a half and 20 GB of memory for the lattices of 15; 18: "
@@ -824,10 +871,12 @@ void addlattices(CLI::App& app) {
                     "record each finished piece of the count of N elements in FILE (synced to disk); the same "
                     "command with the same FILE skips the pieces done and gives the total of an uninterrupted run");
     sub->add_option("--class", o->classes,
-                    "only the lattices of a class: graded, semimodular, lower-semimodular, modular, distributive or "
-                    "geometric (given more than once: of every class given). Grown by levels, each lattice from the "
-                    "one without its coatoms, so that branches outside the class end early; named <class><n>_<i> in "
-                    "the class listing's order");
+                    "only the lattices of a class (given more than once: of every class given): graded, "
+                    "semimodular, lower-semimodular, modular, distributive or geometric are grown by levels, each "
+                    "lattice from the one without its coatoms, so that branches outside the class end early, and "
+                    "named <class><n>_<i> in the class listing's order; every other property of latkit describe "
+                    "(complemented, join-semidistributive, bounded, planar, ...) and not-P for any property P "
+                    "(the lattices without it) are tested on each lattice of the listing, which keeps its names");
     sub->add_option("--satisfying", o->satisfying,
                     "only the lattices in which the identity holds (terms as for latkit identity; more than once: all)");
     sub->add_option("--failing", o->failing, "only the lattices in which the identity fails (more than once: all fail)");

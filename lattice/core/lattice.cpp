@@ -79,14 +79,21 @@ bool fromorder(const std::vector<Set>& up, Lattice& out) {
             // one whose up-set is the whole common up-set.
             const Set ub = up[a] & up[b], lb = down[a] & down[b];
             int jn = -1, mt = -1;
-            for (Set s = ub; s; s &= s - 1) {
-                const int c = std::countr_zero(s);
-                if (up[c] == ub) { jn = c; break; }
-            }
-            for (Set s = lb; s; s &= s - 1) {
-                const int c = std::countr_zero(s);
-                if (down[c] == lb) { mt = c; break; }
-            }
+            // Where the numbering is a linear extension (as the enumeration's
+            // is), the join is the first common upper bound and the meet the
+            // last common lower bound: tried first, checked all the same.
+            if (ub && up[std::countr_zero(ub)] == ub) jn = std::countr_zero(ub);
+            if (lb && down[63 - std::countl_zero(lb)] == lb) mt = 63 - std::countl_zero(lb);
+            if (jn < 0)
+                for (Set s = ub; s; s &= s - 1) {
+                    const int c = std::countr_zero(s);
+                    if (up[c] == ub) { jn = c; break; }
+                }
+            if (mt < 0)
+                for (Set s = lb; s; s &= s - 1) {
+                    const int c = std::countr_zero(s);
+                    if (down[c] == lb) { mt = c; break; }
+                }
             if (jn < 0 || mt < 0) return false;
             out.join[static_cast<size_t>(a) * n + b] = static_cast<uint8_t>(jn);
             out.meet[static_cast<size_t>(a) * n + b] = static_cast<uint8_t>(mt);

@@ -617,7 +617,11 @@ Lattice Level::lattice(uint64_t i) const {
     Lattice l;
     l.name.assign(1, 'L');
     l.name.append(std::to_string(n)).append(1, '_').append(std::to_string(first + i + 1));
-    l.names = standardnames(n);
+    // The standard names of each size, made once per thread.
+    thread_local std::vector<std::vector<std::string>> names;
+    if (names.size() <= static_cast<size_t>(n)) names.resize(n + 1);
+    if (names[n].empty()) names[n] = standardnames(n);
+    l.names = names[n];
     fromorder(up, l);
     return l;
 }

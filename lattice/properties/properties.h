@@ -106,4 +106,22 @@ PropertyAnswer decide(const AnyLattice& l, const std::string& property, const De
 // True when w shows, by the definition, that l lacks the property.
 bool checkwitness(const AnyLattice& l, const std::string& property, const Witness& w);
 
+// The witness's sentence with each {k} replaced by the name of element k
+// (its number where names has none).
+std::string witnesstext(const Witness& w, const std::vector<std::string>& names);
+
+// The covers of l computed from its join table (for tables known to be a
+// lattice's, without the checks of anylattice()).
+void fillcovers(AnyLattice& l);
+
+// For many small lattices at a time (the classes of an enumeration): a
+// property by its place in propertynames() (-1 for an unknown name), and
+// whether l has it, without a witness. The Lattice form decides the costly
+// ones on its rows of element sets and reuses one conversion per thread
+// for the others; every property of a Lattice is decided. On an
+// AnyLattice, a property that decide() would skip counts as not held.
+int propertyindex(const std::string& name);
+bool holds(const Lattice& l, int property);
+bool holds(const AnyLattice& l, int property);
+
 }  // namespace lat

@@ -154,9 +154,61 @@ TEST(ClassesCommand, FirstSeparatingLattices) {
     EXPECT_EQ(none.out.rfind("none: ", 0), 0u) << none.out;
 }
 
+// Every property of latkit describe is a class, and so is its negation:
+// filtered lattice by lattice from the listing (of a class grown by levels
+// when one is given too), named as in that listing.
+TEST(ClassesCommand, PropertiesAndTheirNegations) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"9", "--class", "not-modular", "--min", "5"}, "5 1\n6 7\n7 37\n8 188\n9 1006\n"},
+        {{"9", "--class", "modular", "--class", "not-distributive", "--min", "8"}, "8 19\n9 46\n"},
+        {{"9", "--class", "boolean"}, "1 1\n2 1\n3 0\n4 1\n5 0\n6 0\n7 0\n8 1\n9 0\n"},
+        {{"9", "--class", "chain", "--min", "9"}, "9 1\n"},
+        {{"9", "--class", "distributive", "--class", "not-modular"}, "1 0\n2 0\n3 0\n4 0\n5 0\n6 0\n7 0\n8 0\n9 0\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::string shown;
+        for (const auto& a : c.args) shown += a + " ";
+        SCOPED_TRACE(shown);
+        const auto r = lattices(dir, c.args);
+        ASSERT_EQ(r.exitcode, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+    }
+    // P and not-P share out every lattice of each size.
+    const std::vector<uint64_t> all = {1, 1, 1, 2, 5, 15, 53, 222};
+    for (const std::string p : {"complemented", "planar", "bounded", "self-dual", "dismantlable", "simple"}) {
+        SCOPED_TRACE(p);
+        TempDir dir;
+        const auto yes = linesof(lattices(dir, {"8", "--class", p}).out);
+        const auto no = linesof(lattices(dir, {"8", "--class", "not-" + p}).out);
+        ASSERT_EQ(yes.size(), all.size());
+        ASSERT_EQ(no.size(), all.size());
+        for (size_t k = 0; k < all.size(); ++k)
+            EXPECT_EQ(std::stoull(yes[k].substr(yes[k].find(' '))) + std::stoull(no[k].substr(no[k].find(' '))), all[k])
+                << k + 1;
+    }
+    // A filtered listing keeps the names of the listing it filters.
+    TempDir dir;
+    const auto m = lattices(dir, {"5", "--min", "5", "--class", "not-modular", "--format", "json"});
+    ASSERT_EQ(m.exitcode, 0) << m.err;
+    EXPECT_EQ(namesof(m.out), std::vector<std::string>{"L5_2"});
+    // --first names each property asked for, with the witness of each one
+    // the lattice lacks: M3, whose atoms form a cycle of join dependencies.
+    const auto f = lattices(dir, {"8", "--class", "modular", "--class", "not-lower-bounded", "--first"});
+    ASSERT_EQ(f.exitcode, 0) << f.err;
+    EXPECT_NE(f.out.find("first: modular5_"), std::string::npos) << f.out;
+    EXPECT_NE(f.out.find("covers: 0-a 0-b 0-c a-1 b-1 c-1"), std::string::npos) << f.out;
+    EXPECT_NE(f.out.find("  is not: lower-bounded ("), std::string::npos) << f.out;
+}
+
 TEST(ClassesCommand, BadArgumentsExitOneWithOneLine) {
     const std::vector<std::vector<std::string>> cases = {
-        {"5", "--class", "boolean"},
+        {"5", "--class", "booleann"},
+        {"5", "--class", "not-"},
         {"5", "--satisfying", "x + = y"},
         {"9", "--failing", modular, "--first", "--part", "0/2"},
         {"9", "--class", "modular", "--first", "--checkpoint", "c.txt"},
