@@ -674,6 +674,7 @@ ClassLevels::ClassLevels(int n, ClassSet c, int threads, const std::function<voi
                 progress({m + 1, done.load(), parents.count, found.load(), seconds(), false});
                 return true;
             };
+        if (progress) progress({m + 1, 0, parents.count, 0, 0, false});
         pool.run(np, [&](size_t piece, int worker) {
             Grower& g = *growers[worker];
             Out& o = outs[piece];

@@ -54,8 +54,8 @@ bool inclass(int n, const uint32_t* up, ClassSet c);
 // pieces cut its parents.
 class ClassLevels {
 public:
-    // progress, when given, is called from the calling thread a few times a
-    // second while a size below n is made (its class members found so far,
+    // progress, when given, is called from the calling thread as a size
+    // below n is begun and a few times a second while it is made (its class members found so far,
     // of the parents that make it: the lattices one element smaller), and
     // once at its end.
     ClassLevels(int n, ClassSet c, int threads, const std::function<void(const Level&)>& each = {},
