@@ -18,9 +18,10 @@
 // while the file was made); a wrong record before the last, or a file of
 // another run, is refused (the message says where the run lines differ).
 //
-// The run line names the number of pieces ("pieces P", the most there can
-// be) and ends with the part (" part R/M"): a record of a piece from P on, or
-// of a piece outside the part, is refused, and so is a piece recorded twice
+// The run line names the number of pieces ("pieces P": the true number, or
+// the most there can be for a checkpoint opened before the pieces are cut)
+// and ends with the part (" part R/M"): a record of a piece from P on, or of
+// a piece outside the part, is refused, and so is a piece recorded twice
 // with two counts. checkpieces() narrows P once the true number is known.
 //
 // The checkpoint is a regular file (a device or a pipe is refused) held under

@@ -29,6 +29,15 @@ std::vector<lat::Lattice> latticeset(const std::vector<std::string>& files, int 
 // "every lattice with at most N elements", or the names of K's lattices.
 std::string latticesetname(const std::vector<lat::Lattice>& K, int upto);
 
+// The assignments of the variables that a check of identities tries, as
+// latkit identity and latkit lattices bound them: a check of more than 10^11
+// is refused (exit code 1) before it starts, one of more than 10^8 says how
+// many on standard error first. assignmentswork() says how many and over
+// what ("6,400,000,000,000 assignments (9 variables over 6,747 lattices)"),
+// UINT64_MAX being "more than 18 · 10^18"; command begins the messages.
+std::string assignmentswork(uint64_t needed, const std::string& over);
+void boundassignments(const std::string& command, uint64_t needed, const std::string& work);
+
 void addlattices(CLI::App& app);
 void addsum(CLI::App& app);
 void addvariety(CLI::App& app);

@@ -38,6 +38,22 @@ constexpr uint64_t maxassignments = 100'000'000'000;
 // A check of more assignments than this says how many before it starts.
 constexpr uint64_t announced = 100'000'000;
 
+}  // namespace
+
+std::string assignmentswork(uint64_t needed, const std::string& over) {
+    return (needed == UINT64_MAX ? "more than 18 \u00b7 10^18" : withcommas(needed)) + " " +
+           (needed == 1 ? "assignment" : "assignments") + " (" + over + ")";
+}
+
+void boundassignments(const std::string& command, uint64_t needed, const std::string& work) {
+    if (needed > maxassignments)
+        platform::badinputend(command + ": the check needs " + work + ", more than the " + withcommas(maxassignments) +
+                              " it may take; use fewer variables or smaller lattices");
+    if (needed > announced) std::fprintf(stderr, "latkit: %s: %s to try\n", command.c_str(), work.c_str());
+}
+
+namespace {
+
 void runidentity(const IdentityArgs& a) {
     // An MPI job runs the check once, on rank 0: the others have nothing to
     // share and end at once.
@@ -52,13 +68,8 @@ void runidentity(const IdentityArgs& a) {
     const std::string what = a.upto > 0 ? latticesetname(K, a.upto) : plural(K.size(), "lattice");
     const uint64_t needed = gotK ? lat::assignmentsneeded(e, K) : 0;
     const std::string text = lat::print(e);
-    const std::string work = (needed == UINT64_MAX ? "more than 18 \u00b7 10^18" : withcommas(needed)) + " " +
-                             (needed == 1 ? "assignment" : "assignments") + " (" + plural(e.vars.size(), "variable") +
-                             " over " + plural(K.size(), "lattice") + ")";
-    if (needed > maxassignments)
-        platform::badinputend("identity: the check needs " + work + ", more than the " + withcommas(maxassignments) +
-                              " it may take; use fewer variables or smaller lattices");
-    if (needed > announced) std::fprintf(stderr, "latkit: identity: %s to try\n", work.c_str());
+    boundassignments("identity", needed,
+                     assignmentswork(needed, plural(e.vars.size(), "variable") + " over " + plural(K.size(), "lattice")));
 
     std::atomic<uint64_t> done{0};
     ProgressLine progress;

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -105,9 +107,14 @@ public:
         if (pending_.size() == piece) writepending();
     }
 
-    // Ends the last file; the number of lattices written.
+    // Ends the last file; the number of lattices written. With --per-file,
+    // the pieces of an earlier listing under the same name past the last
+    // one written (FILE-K.txt or .json with a greater K) are then removed,
+    // so that FILE-*.txt holds this listing alone; a listing that fails or
+    // is stopped never gets here.
     uint64_t finish() {
         finishfile();
+        if (o_.perfile > 0) removeearlier();
         return total_;
     }
     int files() const { return files_; }
@@ -137,6 +144,36 @@ private:
         out_->flush();
         written_ += pending_.size();
         pending_.clear();
+    }
+
+    // The files named exactly as pieces of this listing (base-K.ext, K a
+    // number without leading zeros) with K past this listing's last.
+    void removeearlier() const {
+        namespace fs = std::filesystem;
+        const fs::path base(base_);
+        const fs::path folder = base.has_parent_path() ? base.parent_path() : fs::path(".");
+        const std::string stem = base.filename().string() + "-", last = std::to_string(files_);
+        std::vector<fs::path> earlier;
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name.size() <= stem.size() + ext_.size() || name.compare(0, stem.size(), stem) != 0 ||
+                name.compare(name.size() - ext_.size(), ext_.size(), ext_) != 0)
+                continue;
+            const std::string k = name.substr(stem.size(), name.size() - stem.size() - ext_.size());
+            if (k[0] == '0' || k.find_first_not_of("0123456789") != std::string::npos) continue;
+            // Past the last one: more digits, or as many and greater.
+            if (k.size() < last.size() || (k.size() == last.size() && k <= last)) continue;
+            std::error_code sec;
+            if (it->symlink_status(sec).type() == fs::file_type::directory) continue;
+            earlier.push_back(it->path());
+        }
+        // All of them or, after a second signal, as many as were removed.
+        platform::HoldSignals hold;
+        for (const fs::path& f : earlier)
+            if (!fs::remove(f, ec) && ec)
+                platform::fileend("cannot remove " + f.string() + ", a piece of an earlier listing under that name: " +
+                                  ec.message());
     }
 
     void finishfile() {
@@ -212,6 +249,7 @@ void check(const LatticesOptions& o) {
     if (files && !o.checkpoint.empty()) throw platform::AbnormalEnd(1, "--checkpoint is for --format count");
     if (o.first && (!o.part.empty() || !o.checkpoint.empty()))
         throw platform::AbnormalEnd(1, "--first looks for one lattice: leave out --part and --checkpoint");
+    if (o.first && o.stats) throw platform::AbnormalEnd(1, "--stats reports a count by pieces: leave it out with --first");
     if (files && o.stats) throw platform::AbnormalEnd(1, "--stats is for --format count");
     if (!o.checkpoint.empty() && !o.out.empty() && o.out != "-" && platform::samename(o.checkpoint, o.out))
         throw platform::AbnormalEnd(1, "--checkpoint and -o name the same file");
@@ -270,48 +308,59 @@ std::string runline(int n, uint64_t pieces = lat::maxlevelpieces) {
 // the way (depth 2).
 lat::Count128 packpiece(uint64_t last, uint64_t middle) { return static_cast<lat::Count128>(middle) << 64 | last; }
 
-// A count whose last size is done by pieces: a part of it (--part R/M,
-// written as a part file for latkit sum), resumable (--checkpoint), shared
-// among the processes of an MPI job, or all of these. Only rank 0 reads
-// the checkpoint, hands out pieces and writes.
-void countbypieces(const LatticesOptions& o, int min, ProgressLine& progress) {
+// A checkpoint of the run described by run (its inputs and pieces, with
+// the part), and the note that it resumes a count.
+std::unique_ptr<Checkpoint> opencheckpoint(const LatticesOptions& o, const std::string& run) {
+    auto checkpoint = std::make_unique<Checkpoint>(o.checkpoint, run);
+    if (checkpoint->earlierpieces() > 0)
+        std::fprintf(stderr, "latkit: resuming from %s: %s done before\n", o.checkpoint.c_str(),
+                     plural(checkpoint->earlierpieces(), "piece").c_str());
+    return checkpoint;
+}
+
+// Counts a batch of pieces of the last size, calling tick from the calling
+// thread every interval seconds meanwhile: a count a piece (packpiece for
+// a count of all lattices by grandparents).
+using PieceCounter = std::function<std::vector<lat::Count128>(const std::vector<uint64_t>& batch,
+                                                             const std::function<void()>& tick, double interval)>;
+
+// What the pieces of a count gave: the lattices of N elements (and of N - 1
+// counted on the way, depth 2), those of the checkpoint's pieces included.
+struct PiecesCounted {
+    uint64_t count = 0, middle = 0;
+    uint64_t inpart = 0, counted = 0;  // the part's pieces, those counted in this run
+    double seconds = 0;
+};
+
+// The pieces of the part (all of them without --part) that the checkpoint
+// does not hold, counted alone or shared among the processes of an MPI job
+// (which first agree on run, the line that names the run and its true
+// number of pieces), each finished piece recorded in the checkpoint, whose
+// records are first compared with those pieces. A stop (a signal, an
+// error) syncs the checkpoint's finished pieces and ends the run.
+PiecesCounted countpieces(const LatticesOptions& o, const std::string& run, uint64_t pieces,
+                          const std::function<uint64_t(uint64_t)>& parentsof, Checkpoint* checkpoint,
+                          const PieceCounter& countbatch, ProgressLine& progress) {
     int part = 0, parts = 1;
     if (!o.part.empty()) parsepart(o.part, part, parts);
-    const bool writer = distributed::rank() == 0;
-    std::unique_ptr<Checkpoint> checkpoint;
-    if (writer && !o.checkpoint.empty()) {
-        checkpoint = std::make_unique<Checkpoint>(
-            o.checkpoint, runline(o.n) + " part " + std::to_string(part) + "/" + std::to_string(parts));
-        if (checkpoint->earlierpieces() > 0)
-            std::fprintf(stderr, "latkit: resuming from %s: %s done before\n", o.checkpoint.c_str(),
-                         plural(checkpoint->earlierpieces(), "piece").c_str());
-    }
-    std::unique_ptr<platform::OutputFile> out;
-    if (writer) out = std::make_unique<platform::OutputFile>(o.out);
-    const int depth = piecedepth(o.n);
-    lat::LastLevel level(o.n, o.threads, [&](const lat::Level& l) {
-        if (writer && o.part.empty() && l.n >= min) {
-            progress.clear();
-            out->line(std::to_string(l.n) + " " + std::to_string(l.count));
-            out->flush();
-        }
-    }, writer ? progressof(progress) : lat::ProgressFn{}, depth);
-    if (checkpoint) checkpoint->checkpieces(level.pieces());
+    if (checkpoint) checkpoint->checkpieces(pieces);
     // Every process of a job cut the same pieces of the same run.
-    distributed::agree("runs", runline(o.n, level.pieces()) + " part " + std::to_string(part) + "/" +
-                                   std::to_string(parts));
+    distributed::agree("runs", run);
+    PiecesCounted c;
     std::vector<uint64_t> todo;
-    uint64_t parentstodo = 0;
-    for (uint64_t k = static_cast<uint64_t>(part); k < level.pieces(); k += static_cast<uint64_t>(parts))
+    uint64_t parentstodo = 0, parentsdone = 0;
+    for (uint64_t k = static_cast<uint64_t>(part); k < pieces; k += static_cast<uint64_t>(parts)) {
+        ++c.inpart;
         if (!checkpoint || !checkpoint->finished(k)) {
             todo.push_back(k);
-            parentstodo += level.parents(k);
+            parentstodo += parentsof(k);
         }
-    uint64_t count = 0, middle = 0, parentsdone = 0;
+    }
+    c.counted = todo.size();
     if (checkpoint)
         for (const auto& [piece, n] : checkpoint->earlier()) {
-            count += static_cast<uint64_t>(n);
-            middle += static_cast<uint64_t>(n >> 64);
+            c.count += static_cast<uint64_t>(n);
+            c.middle += static_cast<uint64_t>(n >> 64);
         }
     const auto t0 = std::chrono::steady_clock::now();
     // A signal between two batches (a piece recorded, the progress shown)
@@ -322,23 +371,19 @@ void countbypieces(const LatticesOptions& o, int min, ProgressLine& progress) {
     if (!distributed::active()) cooperative.emplace();
     try {
         distributed::sharepieces(
-            todo, [&](const std::vector<uint64_t>& batch, const std::function<void()>& tick) {
-                std::vector<uint64_t> middles;
-                const std::vector<uint64_t> counts =
-                    level.count(batch, tick, distributed::active() ? 0.05 : 0.25, &middles);
-                std::vector<lat::Count128> out(counts.size());
-                for (size_t k = 0; k < counts.size(); ++k) out[k] = packpiece(counts[k], middles.empty() ? 0 : middles[k]);
-                return out;
+            todo,
+            [&](const std::vector<uint64_t>& batch, const std::function<void()>& tick) {
+                return countbatch(batch, tick, distributed::active() ? 0.05 : 0.25);
             },
             [&](uint64_t piece, lat::Count128 lattices) {
-                count += static_cast<uint64_t>(lattices);
-                middle += static_cast<uint64_t>(lattices >> 64);
-                parentsdone += level.parents(piece);
+                c.count += static_cast<uint64_t>(lattices);
+                c.middle += static_cast<uint64_t>(lattices >> 64);
+                parentsdone += parentsof(piece);
                 if (checkpoint) checkpoint->record(piece, lattices);
             },
             [&] {
                 if (checkpoint) checkpoint->tick();
-                showcount(progress, o.n, count, parentsdone, parentstodo, t0);
+                showcount(progress, o.n, c.count, parentsdone, parentstodo, t0);
             });
         cooperative.reset();
         if (platform::interrupted()) platform::endinterrupted();
@@ -349,28 +394,72 @@ void countbypieces(const LatticesOptions& o, int min, ProgressLine& progress) {
         throw;
     }
     progress.clear();
-    if (!writer) return;
     if (checkpoint) checkpoint->sync();
-    if (o.stats) {
-        // The part file holds the count alone; the statistics go to standard error.
-        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        uint64_t inpart = 0;
-        for (uint64_t k = static_cast<uint64_t>(part); k < level.pieces(); k += static_cast<uint64_t>(parts)) ++inpart;
-        std::fprintf(stderr,
-                     "pieces: %llu in the run (of the lattices of %d elements), %llu in part %d/%d, %llu from the "
-                     "checkpoint, %zu counted in this run\nprocesses: %d\nseconds: %.2f\n",
-                     static_cast<unsigned long long>(level.pieces()), o.n - depth, static_cast<unsigned long long>(inpart),
-                     part, parts, static_cast<unsigned long long>(inpart - todo.size()), todo.size(), distributed::size(), t);
-    }
+    c.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return c;
+}
+
+// --stats: how a count by pieces went, on standard error (a part file holds
+// the count alone). of: what the pieces cut ("of the lattices of 10
+// elements").
+void reportpieces(const LatticesOptions& o, const PiecesCounted& c, uint64_t pieces, const std::string& of) {
+    if (!o.stats) return;
+    int part = 0, parts = 1;
+    if (!o.part.empty()) parsepart(o.part, part, parts);
+    std::fprintf(stderr,
+                 "pieces: %llu in the run (%s), %llu in part %d/%d, %llu from the checkpoint, %llu counted in this "
+                 "run\nprocesses: %d\nseconds: %.2f\n",
+                 static_cast<unsigned long long>(pieces), of.c_str(), static_cast<unsigned long long>(c.inpart), part,
+                 parts, static_cast<unsigned long long>(c.inpart - c.counted),
+                 static_cast<unsigned long long>(c.counted), distributed::size(), c.seconds);
+}
+
+// A count whose last size is done by pieces: a part of it (--part R/M,
+// written as a part file for latkit sum), resumable (--checkpoint), shared
+// among the processes of an MPI job, or all of these. Only rank 0 reads
+// the checkpoint, hands out pieces and writes.
+void countbypieces(const LatticesOptions& o, int min, ProgressLine& progress) {
+    int part = 0, parts = 1;
+    if (!o.part.empty()) parsepart(o.part, part, parts);
+    const std::string ofpart = " part " + std::to_string(part) + "/" + std::to_string(parts);
+    const bool writer = distributed::rank() == 0;
+    // Opened before the pieces are cut (a checkpoint of another run is
+    // refused at once), with the most pieces there can be.
+    std::unique_ptr<Checkpoint> checkpoint;
+    if (writer && !o.checkpoint.empty()) checkpoint = opencheckpoint(o, runline(o.n) + ofpart);
+    std::unique_ptr<platform::OutputFile> out;
+    if (writer) out = std::make_unique<platform::OutputFile>(o.out);
+    const int depth = piecedepth(o.n);
+    lat::LastLevel level(o.n, o.threads, [&](const lat::Level& l) {
+        if (writer && o.part.empty() && l.n >= min) {
+            progress.clear();
+            out->line(std::to_string(l.n) + " " + std::to_string(l.count));
+            out->flush();
+        }
+    }, writer ? progressof(progress) : lat::ProgressFn{}, depth);
+    const PiecesCounted c = countpieces(
+        o, runline(o.n, level.pieces()) + ofpart, level.pieces(), [&](uint64_t k) { return level.parents(k); },
+        checkpoint.get(),
+        [&](const std::vector<uint64_t>& batch, const std::function<void()>& tick, double interval) {
+            std::vector<uint64_t> middles;
+            const std::vector<uint64_t> counts = level.count(batch, tick, interval, &middles);
+            std::vector<lat::Count128> packed(counts.size());
+            for (size_t k = 0; k < counts.size(); ++k)
+                packed[k] = packpiece(counts[k], middles.empty() ? 0 : middles[k]);
+            return packed;
+        },
+        progress);
+    if (!writer) return;
+    reportpieces(o, c, level.pieces(), "of the lattices of " + std::to_string(o.n - depth) + " elements");
     if (o.part.empty()) {
-        if (depth == 2 && o.n - 1 >= min) out->line(std::to_string(o.n - 1) + " " + std::to_string(middle));
-        out->line(std::to_string(o.n) + " " + std::to_string(count));
+        if (depth == 2 && o.n - 1 >= min) out->line(std::to_string(o.n - 1) + " " + std::to_string(c.middle));
+        out->line(std::to_string(o.n) + " " + std::to_string(c.count));
     } else {
         Part p;
         p.run = runline(o.n, level.pieces());
         p.part = part;
         p.parts = parts;
-        p.count = count;
+        p.count = c.count;
         out->write(parttext(p));
     }
     out->commit();
@@ -485,20 +574,61 @@ struct Selection {
         if (cls) l.name = lat::classprefix(cls) + std::to_string(level.n) + "_" + std::to_string(level.first + i + 1);
         return l;
     }
-    uint64_t countlevel(const lat::Level& level) const {
+    // The lattices of a level that pass. A stop is looked at between two
+    // lattices; tick, when given, is called at the start and about every
+    // quarter of a second with the lattices checked so far (the progress
+    // line).
+    uint64_t countlevel(const lat::Level& level, const std::function<void(uint64_t)>& tick = {}) const {
         if (!filters()) return level.count;
         uint64_t k = 0;
-        for (uint64_t i = 0; i < level.count; ++i) k += pass(level.lattice(i));
+        auto last = std::chrono::steady_clock::now();
+        if (tick) tick(0);
+        for (uint64_t i = 0; i < level.count; ++i) {
+            if (platform::interrupted()) platform::endinterrupted();
+            k += pass(level.lattice(i));
+            if (tick && std::chrono::steady_clock::now() - last >= std::chrono::milliseconds(250)) {
+                last = std::chrono::steady_clock::now();
+                tick(i + 1);
+            }
+        }
         return k;
     }
-    // What a checkpoint and a part file name as the run.
-    std::string run(int n) const {
+    // The assignments the laws try on one lattice of n elements: n^k for
+    // each law of k variables (UINT64_MAX when that does not fit).
+    uint64_t assignments(int n) const {
+        uint64_t all = 0;
+        for (const auto* laws : {&holds, &fails})
+            for (const lat::Equation& e : *laws) {
+                uint64_t one = 1;
+                for (size_t v = 0; v < e.vars.size(); ++v) one = satmul(one, static_cast<uint64_t>(n));
+                all = satadd(all, one);
+            }
+        return all;
+    }
+    // The laws' variables, for a message.
+    std::string variables() const {
+        size_t most = 0;
+        for (const auto* laws : {&holds, &fails})
+            for (const lat::Equation& e : *laws) most = std::max(most, e.vars.size());
+        const size_t laws = holds.size() + fails.size();
+        return laws == 1 ? plural(most, "variable") : plural(laws, "law") + " of up to " + plural(most, "variable");
+    }
+    static uint64_t satadd(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
+    static uint64_t satmul(uint64_t a, uint64_t b) { return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b; }
+    // What a checkpoint and a part file name as the run, with its true
+    // number of pieces.
+    std::string run(int n, uint64_t pieces) const {
         std::string s = "lattices " + std::to_string(n);
         if (cls) s += " class " + lat::classprefix(cls);
         for (const PropertyFilter& p : properties) s += std::string(" property ") + (p.want ? "" : "not-") + p.name;
         for (const lat::Equation& e : holds) s += " satisfying " + lat::print(e, lat::TermStyle::ascii);
         for (const lat::Equation& e : fails) s += " failing " + lat::print(e, lat::TermStyle::ascii);
-        return s + " pieces " + std::to_string(lat::maxlevelpieces) + (cls ? " of all parents" : " from " + std::to_string(n - 1));
+        return s + " pieces " + std::to_string(pieces) + (cls ? " of all parents" : " from " + std::to_string(n - 1));
+    }
+    // What the pieces cut, for --stats.
+    std::string piecesof(int n) const {
+        return cls ? "of the lattices of 2 to " + std::to_string(n - 1) + " elements grown for the class"
+                   : "of the lattices of " + std::to_string(n - 1) + " elements";
     }
     std::string what() const {
         std::string s = cls ? "the " + lat::classprefix(cls) + " lattices" : "the lattices";
@@ -520,7 +650,7 @@ public:
                     const lat::ProgressFn& progress)
         : n_(o.n) {
         if (s.cls) {
-            classes_ = std::make_unique<lat::ClassLevels>(o.n, s.cls, o.threads, each);
+            classes_ = std::make_unique<lat::ClassLevels>(o.n, s.cls, o.threads, each, progress);
         } else if (o.n >= 3) {
             all_ = std::make_unique<lat::LastLevel>(o.n, o.threads, each, progress, 1);
         } else {
@@ -559,7 +689,9 @@ public:
         if (!s.filters() && classes_) return classes_->count(batch, tick, interval);
         std::vector<uint64_t> out;
         for (const lat::Level& l : list(batch, std::vector<uint64_t>(batch.size(), 0), tick, interval))
-            out.push_back(s.countlevel(l));
+            out.push_back(s.countlevel(l, [&](uint64_t) {
+                if (tick) tick();
+            }));
         return out;
     }
 
@@ -570,71 +702,127 @@ private:
     lat::Level small_;
 };
 
+// The numbers of all lattices of 0 to 15 elements (this command's counts):
+// the lattices a count or listing by laws without a class checks.
+constexpr uint64_t latticesof[] = {0,     1,      1,      1,       2,        5,        15,       53,
+                                   222,   1078,   5994,   37622,   262776,   2018305,  16873364, 152233518};
+static_assert(std::size(latticesof) == maxidentities + 1);
+
+// The laws' checks on the lattices of each size (size, number of
+// lattices), counted before they start: refused or announced as latkit
+// identity does.
+void boundlaws(const Selection& s, const std::vector<std::pair<int, uint64_t>>& sizes) {
+    if (!s.identities() || sizes.empty()) return;
+    uint64_t needed = 0, lattices = 0;
+    int lo = sizes.front().first, hi = lo;
+    for (const auto& [n, k] : sizes) {
+        needed = Selection::satadd(needed, Selection::satmul(k, s.assignments(n)));
+        lattices += k;
+        lo = std::min(lo, n);
+        hi = std::max(hi, n);
+    }
+    const std::string of = lo == hi ? std::to_string(hi) : std::to_string(lo) + " to " + std::to_string(hi);
+    boundassignments("lattices", needed,
+                     assignmentswork(needed, s.variables() + " over " + plural(lattices, "lattice") + " of " + of +
+                                                 " elements"));
+}
+
+// The sizes a run without a class checks: from min to N, or N alone (a
+// part); the whole size N even for a part.
+std::vector<std::pair<int, uint64_t>> allsizes(const LatticesOptions& o, int min) {
+    std::vector<std::pair<int, uint64_t>> sizes;
+    for (int n = o.part.empty() ? min : o.n; n <= o.n; ++n) sizes.emplace_back(n, latticesof[n]);
+    return sizes;
+}
+
+// The sizes a class run checks, once the sizes below N are made: those held
+// (the sizes below N from min on), and the class's lattices of N elements in
+// the pieces of the part, counted first (a class count builds no lattice).
+std::vector<std::pair<int, uint64_t>> classsizes(const LatticesOptions& o, const std::vector<lat::Level>& held,
+                                                 SelectionSource& source, ProgressLine& progress) {
+    std::vector<std::pair<int, uint64_t>> sizes;
+    for (const lat::Level& l : held) sizes.emplace_back(l.n, l.count);
+    int part = 0, parts = 1;
+    if (!o.part.empty()) parsepart(o.part, part, parts);
+    std::vector<uint64_t> todo;
+    for (uint64_t k = static_cast<uint64_t>(part); k < source.pieces(); k += static_cast<uint64_t>(parts)) todo.push_back(k);
+    uint64_t last = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (size_t from = 0; from < todo.size(); from += piecebatch) {
+        const std::vector<uint64_t> batch(todo.begin() + static_cast<std::ptrdiff_t>(from),
+                                          todo.begin() + static_cast<std::ptrdiff_t>(std::min(todo.size(), from + piecebatch)));
+        for (uint64_t c : source.countaslisted(batch)) last += c;
+        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double done = static_cast<double>(from + batch.size()) / static_cast<double>(todo.size());
+        progress.show(std::to_string(o.n) + " elements: " + plural(last, "lattice") + " to check the laws on", done, 0,
+                      t * (1 - done) / done);
+    }
+    progress.clear();
+    sizes.emplace_back(o.n, last);
+    return sizes;
+}
+
+// The progress line of the laws checked on a size below N.
+void showlaws(ProgressLine& progress, const Selection& s, const lat::Level& l, uint64_t checked) {
+    progress.show(std::to_string(l.n) + " elements: the " + (s.identities() ? "laws" : "properties") + " checked on " +
+                      withcommas(checked) + " of " +
+                      plural(l.count, "lattice"),
+                  static_cast<double>(checked) / static_cast<double>(l.count), 0, -1);
+}
+
 // The count of a selection, in parts, resumable and over MPI as the count
-// of all lattices is.
+// of all lattices is, by the same pieces and checkpoint. The checkpoint is
+// opened once the pieces are cut (the sizes below N made), under a run
+// line that names their true number.
 void countselected(const LatticesOptions& o, const Selection& s, int min, ProgressLine& progress) {
     int part = 0, parts = 1;
     if (!o.part.empty()) parsepart(o.part, part, parts);
     const bool writer = distributed::rank() == 0;
-    std::unique_ptr<Checkpoint> checkpoint;
-    if (writer && !o.checkpoint.empty()) {
-        checkpoint = std::make_unique<Checkpoint>(
-            o.checkpoint, s.run(o.n) + " part " + std::to_string(part) + "/" + std::to_string(parts));
-        if (checkpoint->earlierpieces() > 0)
-            std::fprintf(stderr, "latkit: resuming from %s: %zu pieces done before\n", o.checkpoint.c_str(),
-                         checkpoint->earlierpieces());
-    }
+    if (!s.cls) boundlaws(s, allsizes(o, min));
     std::unique_ptr<platform::OutputFile> out;
     if (writer) out = std::make_unique<platform::OutputFile>(o.out);
+    auto countlevel = [&](const lat::Level& l) {
+        const uint64_t k = s.countlevel(l, [&](uint64_t checked) { showlaws(progress, s, l, checked); });
+        progress.clear();
+        out->line(std::to_string(l.n) + " " + std::to_string(k));
+        out->flush();
+    };
+    // The laws on a class are checked once the assignments are counted,
+    // when the class's lattices of every size are known.
+    const bool later = s.cls && s.identities();
+    std::vector<lat::Level> held;
     SelectionSource source(o, s, [&](const lat::Level& l) {
         if (writer && o.part.empty() && l.n >= min) {
+            if (later) return held.push_back(l);
             progress.clear();
-            out->line(std::to_string(l.n) + " " + std::to_string(s.countlevel(l)));
-            out->flush();
+            countlevel(l);
         }
     }, writer ? progressof(progress) : lat::ProgressFn{});
-    std::vector<uint64_t> todo;
-    uint64_t parentstodo = 0;
-    for (uint64_t k = static_cast<uint64_t>(part); k < source.pieces(); k += static_cast<uint64_t>(parts))
-        if (!checkpoint || !checkpoint->finished(k)) {
-            todo.push_back(k);
-            parentstodo += source.parents(k);
-        }
-    uint64_t count = 0, parentsdone = 0;
-    if (checkpoint)
-        for (const auto& [piece, n] : checkpoint->earlier()) count += static_cast<uint64_t>(n);
-    const auto t0 = std::chrono::steady_clock::now();
-    try {
-        distributed::sharepieces(
-            todo, [&](const std::vector<uint64_t>& batch, const std::function<void()>& tick) {
-                const std::vector<uint64_t> counts = source.count(s, batch, tick, distributed::active() ? 0.05 : 0.25);
-                return std::vector<lat::Count128>(counts.begin(), counts.end());
-            },
-            [&](uint64_t piece, lat::Count128 lattices) {
-                count += static_cast<uint64_t>(lattices);
-                parentsdone += source.parents(piece);
-                if (checkpoint) checkpoint->record(piece, lattices);
-            },
-            [&] {
-                if (checkpoint) checkpoint->tick();
-                showcount(progress, o.n, count, parentsdone, parentstodo, t0);
-            });
-    } catch (const platform::AbnormalEnd&) {
-        progress.clear();
-        if (checkpoint) checkpoint->stopped();
-        throw;
+    if (later && writer) {
+        boundlaws(s, classsizes(o, held, source, progress));
+        for (const lat::Level& l : held) countlevel(l);
+        held.clear();
     }
-    progress.clear();
+    const std::string run = s.run(o.n, source.pieces()) + " part " + std::to_string(part) + "/" + std::to_string(parts);
+    std::unique_ptr<Checkpoint> checkpoint;
+    if (writer && !o.checkpoint.empty()) checkpoint = opencheckpoint(o, run);
+    const PiecesCounted c = countpieces(
+        o, run, source.pieces(), [&](uint64_t k) { return source.parents(k); }, checkpoint.get(),
+        [&](const std::vector<uint64_t>& batch, const std::function<void()>& tick, double interval) {
+            const std::vector<uint64_t> counts = source.count(s, batch, tick, interval);
+            return std::vector<lat::Count128>(counts.begin(), counts.end());
+        },
+        progress);
     if (!writer) return;
-    if (checkpoint) checkpoint->sync();
+    reportpieces(o, c, source.pieces(), s.piecesof(o.n));
     if (o.part.empty()) {
-        out->line(std::to_string(o.n) + " " + std::to_string(count));
+        out->line(std::to_string(o.n) + " " + std::to_string(c.count));
     } else {
         Part p;
-        p.run = s.run(o.n);
+        p.run = s.run(o.n, source.pieces());
         p.part = part;
         p.parts = parts;
-        p.count = count;
+        p.count = c.count;
         out->write(parttext(p));
     }
     out->commit();
@@ -654,19 +842,30 @@ void listselected(const LatticesOptions& o, const Selection& s, int min, Progres
         comments.insert(comments.begin() + 1, "Part " + std::to_string(part) + " of " + std::to_string(parts) +
                                                   " of the last size: the pieces k with k mod " + std::to_string(parts) +
                                                   " = " + std::to_string(part) + ", named as in the whole listing.");
+    if (!s.cls) boundlaws(s, allsizes(o, min));
     LatticeWriter writer(o, comments);
     auto add = [&](const lat::Level& l) {
         for (uint64_t i = 0; i < l.count; ++i) {
+            if (platform::interrupted()) platform::endinterrupted();
             lat::Lattice x = s.lattice(l, i);
             if (s.pass(x)) writer.add(std::move(x));
         }
     };
+    // The laws on a class are checked once the assignments are counted.
+    const bool later = s.cls && s.identities();
+    std::vector<lat::Level> held;
     SelectionSource source(o, s, [&](const lat::Level& l) {
         if (o.part.empty() && l.n >= min) {
+            if (later) return held.push_back(l);
             progress.clear();
             add(l);
         }
     }, progressof(progress));
+    if (later) {
+        boundlaws(s, classsizes(o, held, source, progress));
+        for (const lat::Level& l : held) add(l);
+        held.clear();
+    }
     std::vector<uint64_t> todo;
     for (uint64_t k = static_cast<uint64_t>(part); k < source.pieces(); k += static_cast<uint64_t>(parts)) todo.push_back(k);
     // The names of a part's lattices: the lattices listed in the pieces before.
@@ -705,6 +904,7 @@ struct Found {
 };
 
 void firstselected(const LatticesOptions& o, const Selection& s, int min, ProgressLine& progress) {
+    if (!s.cls) boundlaws(s, allsizes(o, min));
     std::optional<lat::Lattice> found;
     auto look = [&](const lat::Level& l) {
         if (l.n < min) return;
@@ -857,13 +1057,15 @@ void addlattices(CLI::App& app) {
         ->check(CLI::IsMember({"count", "posets", "table", "json"}));
     CLI::Option* perfile = sub->add_option("--per-file", o->perfile,
                     "posets, table, json: files FILE-1.txt, FILE-2.txt, ... (.json for json) of K lattices each "
-                    "(posets: K <= 20)");
+                    "(posets: K <= 20); a listing that ends well then removes the files FILE-K of an earlier "
+                    "listing past its own last K");
     sub->add_option("-o,--output", o->out, "the output file (default: standard output)");
     addthreads(sub, o->threads);
     sub->add_option("--part", o->part,
                     "list or count only part R of M of the lattices of N elements (0 <= R < M): the parents (the "
-                    "lattices of N - 1 elements) are cut into 65536 pieces of consecutive parents (fewer when "
-                    "there are fewer parents), and part R/M does the pieces k with k mod M = R; part R of M is "
+                    "lattices of N - 1 elements; with --class, the lattices of 2 to N - 1 elements grown for the class) "
+                    "are cut into 65536 pieces of consecutive parents (fewer when there are fewer parents: a class "
+                    "or law count names the true number in its part files and checkpoint), and part R/M does the pieces k with k mod M = R; part R of M is "
                     "parts R and R + M of 2M. A count is written as a part file for latkit sum; a listing "
                     "(posets, table, json) has the lattices of its pieces in latkit's order, named as in the "
                     "whole listing");
@@ -884,8 +1086,9 @@ void addlattices(CLI::App& app) {
                   "only the first lattice of the selection, the smallest (by size, then in the listing's order), "
                   "with the values of the variables where each --failing law fails");
     sub->add_flag("--stats", o->stats,
-                  "a count by pieces (N of 4 or more, --part, --checkpoint or MPI): also report on standard error "
-                  "its pieces, those of the part, those from the checkpoint, its parents and its time");
+                  "a count by pieces (N of 4 or more, --part, --checkpoint or MPI; every count of a class or by "
+                  "laws): also report on standard error its pieces, those of the part, those from the checkpoint, "
+                  "its parents and its time");
     sub->callback([o, min, perfile] {
         o->hasmin = min->count() > 0;
         o->hasperfile = perfile->count() > 0;

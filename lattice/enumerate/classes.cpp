@@ -82,6 +82,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -218,6 +219,14 @@ struct Grower {
     static constexpr size_t maxgroup = 64;
     std::vector<std::string> group;  // image of coatom i at [i]
     std::vector<uint8_t> gens;
+    // A stop (platform/interrupt.h) looked at every 1,024 steps of the
+    // search: the children of one parent can take minutes, and a stop ends
+    // them within a moment (the run then ends as interrupted).
+    uint32_t steps = 0;
+    void poll() {
+        if ((++steps & 1023) == 0 && platform::interruptflag().load(std::memory_order_relaxed))
+            platform::endinterrupted();
+    }
 
     void setparent(int m, const uint32_t* r) {
         p.n = m;
@@ -310,6 +319,7 @@ struct Grower {
             std::vector<Set> stack;
             for (int i = 0; i < k; ++i) stack.push_back(bit(i));
             while (!stack.empty()) {
+                poll();
                 const Set S = stack.back();
                 stack.pop_back();
                 if (valid(S)) cands.push_back(S);
@@ -319,8 +329,10 @@ struct Grower {
             }
             std::sort(cands.begin(), cands.end());
         } else {
-            for (Set S = 1; S < bit(k); ++S)
+            for (Set S = 1; S < bit(k); ++S) {
+                poll();
                 if (valid(S)) cands.push_back(S);
+            }
         }
         suffix.assign(cands.size() + 1, 0);
         for (size_t i = cands.size(); i-- > 0;) suffix[i] = suffix[i + 1] | cands[i];
@@ -394,6 +406,7 @@ struct Grower {
             for (const std::string& key : keys) ++shared[key];
         size_t at = 0, w = 0, wat = 0;
         for (size_t i = 0; i < sizes.size(); ++i) {
+            poll();
             const int cn = sizes[i];
             bool keep = true;
             if (!group.empty()) {
@@ -448,6 +461,7 @@ struct Grower {
     // The families that extend chosen[0 .. j - 1] by sets from cands[from]
     // on, each set at least floor as a binary number.
     void search(size_t from, Set floor, int j, Set covered) {
+        poll();
         const Set all = bit(k) - 1;
         if (j > 0 && covered == all && p.n + j >= lo) emit(j);
         if (p.n + j >= hi) return;
@@ -473,6 +487,7 @@ struct Grower {
                     may &= linked[i];
                 }
             for (Set sub = may;; sub = (sub - 1) & may) {
+                poll();
                 const Set S = must | sub;
                 if (S >= floor && valid(S) && fits(S, j)) {
                     chosen[j] = S;
@@ -603,7 +618,8 @@ struct ClassLevels::Stored {
     std::vector<uint64_t> offset;  // offset[m]: the first global parent number of size m (m >= 2)
 };
 
-ClassLevels::ClassLevels(int n, ClassSet c, int threads, const std::function<void(const Level&)>& each)
+ClassLevels::ClassLevels(int n, ClassSet c, int threads, const std::function<void(const Level&)>& each,
+                         const ProgressFn& progress)
     : n_(n), c_(c), threads_(std::max(threads, 1)), stored_(std::make_unique<Stored>()) {
     if (n < 1 || n > maxenumerate)
         throw platform::AbnormalEnd(platform::badinput, "lattices of a class are listed up to " + std::to_string(maxenumerate) + " elements, not " + std::to_string(n));
@@ -647,6 +663,18 @@ ClassLevels::ClassLevels(int n, ClassSet c, int threads, const std::function<voi
             std::vector<std::vector<uint8_t>> members;
         };
         std::vector<Out> outs(np);
+        // The progress of the size m + 1, which these parents complete: its
+        // class members found so far.
+        std::atomic<uint64_t> done{0}, found{0};
+        const auto start = std::chrono::steady_clock::now();
+        auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+        WorkerPool::Tick tick;
+        if (progress)
+            tick = [&] {
+                progress({m + 1, done.load(), parents.count, found.load(), seconds(), false});
+                return true;
+            };
+        if (progress) progress({m + 1, 0, parents.count, 0, 0, false});
         pool.run(np, [&](size_t piece, int worker) {
             Grower& g = *growers[worker];
             Out& o = outs[piece];
@@ -661,11 +689,14 @@ ClassLevels::ClassLevels(int n, ClassSet c, int threads, const std::function<voi
                     o.rows[s].insert(o.rows[s].end(), g.rows.begin() + static_cast<std::ptrdiff_t>(at),
                                      g.rows.begin() + static_cast<std::ptrdiff_t>(at + s));
                     o.members[s].push_back(g.members[i]);
+                    found += s == m + 1 && g.members[i];
                     at += s;
                 }
+                ++done;
             }
-        });
+        }, tick, 0.25);
         if (platform::interrupted()) platform::endinterrupted();
+        if (progress) progress({m + 1, parents.count, parents.count, found.load(), seconds(), true});
         for (auto& o : outs)
             for (int s = m + 1; s < n; ++s) {
                 Level& l = st.levels[s];

@@ -54,7 +54,12 @@ bool inclass(int n, const uint32_t* up, ClassSet c);
 // pieces cut its parents.
 class ClassLevels {
 public:
-    ClassLevels(int n, ClassSet c, int threads, const std::function<void(const Level&)>& each = {});
+    // progress, when given, is called from the calling thread as a size
+    // below n is begun and a few times a second while it is made (its class members found so far,
+    // of the parents that make it: the lattices one element smaller), and
+    // once at its end.
+    ClassLevels(int n, ClassSet c, int threads, const std::function<void(const Level&)>& each = {},
+                const ProgressFn& progress = {});
     ~ClassLevels();
     uint64_t pieces() const { return levelpieces(total_); }
     uint64_t parents(uint64_t piece) const { return levelpiece(total_, piece + 1) - levelpiece(total_, piece); }

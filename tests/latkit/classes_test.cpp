@@ -2,7 +2,11 @@
 // program: class counts, listings named in the class listing, parts that
 // together are the whole, resumed counts, the smallest separating lattices
 // of the textbooks, and refusals.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <sstream>
@@ -154,6 +158,49 @@ TEST(ClassesCommand, FirstSeparatingLattices) {
     EXPECT_EQ(none.out.rfind("none: ", 0), 0u) << none.out;
 }
 
+// The assignments of the laws' variables are counted before the checks
+// start and bounded as latkit identity bounds them: more than 10^11 are
+// refused at once, more than 10^8 are announced; latkit identity on the
+// same law and lattices is the neighbour.
+TEST(ClassesCommand, LawsOfManyVariablesAreBoundedAsIdentityBoundsThem) {
+    std::string many = "x1";
+    for (int v = 2; v <= 300; ++v) many += "+x" + std::to_string(v);
+    struct Case {
+        std::vector<std::string> args;
+        int exitcode;
+        std::string err;  // a line of standard error
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"lattices", "10", "--min", "10", "--satisfying", "a+b+c+d+e+f+g+h+i = i+h+g+f+e+d+c+b+a"}, 1,
+         "latkit: lattices: the check needs 5,994,000,000,000 assignments (9 variables over 5,994 lattices of 10 "
+         "elements), more than the 100,000,000,000 it may take; use fewer variables or smaller lattices\n",
+         ""},
+        {{"identity", "a+b+c+d+e+f+g+h+i = i+h+g+f+e+d+c+b+a", "--up-to", "10"}, 1,
+         "more than the 100,000,000,000 it may take", ""},
+        {{"lattices", "2", "--satisfying", many + " = x1"}, 1,
+         "latkit: lattices: the check needs more than 18 · 10^18 assignments (300 variables over 2 lattices of 1 to 2 "
+         "elements)",
+         ""},
+        // A class: its lattices of N elements are counted first (157 modular
+        // lattices of 10 elements).
+        {{"lattices", "10", "--class", "modular", "--min", "9", "--satisfying", "a+b+c+d+e+f+g+h+i = a"}, 1,
+         "(9 variables over 229 lattices of 9 to 10 elements)", ""},
+        {{"lattices", "7", "--min", "7", "--failing", "a+b+c+d+e+f+g+h = a", "--part", "0/1", "--stats"}, 0,
+         "latkit: lattices: 305,534,453 assignments (8 variables over 53 lattices of 7 elements) to try\n", "count: 53"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::string shown;
+        for (const auto& a : c.args) shown += a.substr(0, 40) + " ";
+        SCOPED_TRACE(shown);
+        const auto r = run(latkit, c.args, dir.path());
+        EXPECT_EQ(r.exitcode, c.exitcode) << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+    }
+}
+
 // Every property of latkit describe is a class, and so is its negation:
 // filtered lattice by lattice from the listing (of a class grown by levels
 // when one is given too), named as in that listing.
@@ -231,3 +278,58 @@ TEST(ClassesCommand, BadArgumentsExitOneWithOneLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs latkit with args in dir, its standard error a terminal (a
+// pseudo-terminal), its standard output thrown away; what it wrote there.
+std::string onterminal(const TempDir& dir, const std::vector<std::string>& args) {
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        if (chdir(dir.path().c_str()) != 0) _exit(127);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        std::vector<char*> argv = {const_cast<char*>(latkit.c_str())};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(latkit.c_str(), argv.data());
+        _exit(127);
+    }
+    std::string text;
+    char buf[4096];
+    // The terminal ends (EIO) when the program has ended.
+    for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+    close(master);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return text;
+}
+
+}  // namespace
+
+// The progress line of a class count and of a count by a law, beside the
+// count of all lattices, on a terminal: the size being made, the laws
+// checked on a size, the lattices of N elements counted with the share of
+// their parents; erased before the program ends.
+TEST(ClassesCommand, ProgressLineOnATerminal) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {{"lattices", "10"}, {"10 elements: "}},
+        {{"lattices", "12", "--class", "modular", "--min", "12"},
+         {"11 elements: 0 lattices, 0.0% done", "12 elements: "}},
+        {{"lattices", "10", "--min", "9", "--satisfying", "x = x"},
+         {"9 elements: the laws checked on 0 of 1,078 lattices, 0.0% done", "10 elements: "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.size());
+        TempDir dir;
+        const std::string text = onterminal(dir, c.args);
+        for (const std::string& s : c.shown) EXPECT_NE(text.find("\r\033[K" + s), std::string::npos) << text;
+        EXPECT_NE(text.find("% done"), std::string::npos) << text;
+        EXPECT_EQ(text.substr(text.size() - std::min<size_t>(text.size(), 4)), "\r\033[K") << text;
+    }
+}

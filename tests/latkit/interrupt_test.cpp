@@ -212,3 +212,43 @@ TEST(Interruption, TermSearchStopsAtTheFirstSignal) {
     EXPECT_EQ(dir.read("terms.txt"), "earlier\n");
     EXPECT_TRUE(dir.list("terms.txt.tmp").empty());
 }
+
+// A class count ends within a moment of the signal also while the children
+// of one parent are grown (the modular lattices of up to 32 elements on one
+// thread spend minutes on single parents). The signal comes once the run
+// has shown sizes up to 4 and a moment more, however long the process took
+// to start; the run ends with
+// 130 or 143 within a few seconds (the sanitizers' ending included), where
+// the growing of one parent's children held the stop for minutes before.
+TEST(Interruption, ClassCountStopsWithinAMoment) {
+    const std::vector<std::string> args = {"lattices", "32", "--class", "modular", "--threads", "1"};
+    for (int sig : {SIGINT, SIGTERM}) {
+        TempDir dir;
+        std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" > out.txt 2> err.txt"};
+        shell.push_back(latkit);
+        shell.insert(shell.end(), args.begin(), args.end());
+        const pid_t pid = lttest::start("/bin/sh", shell, dir.path());
+        const auto shown = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while ((!dir.exists("out.txt") || dir.read("out.txt").find("\n4 ") == std::string::npos) &&
+               std::chrono::steady_clock::now() < shown)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto sent = std::chrono::steady_clock::now();
+        kill(pid, sig);
+        int status = 0;
+        // A run that holds the stop (six minutes on a busy machine before)
+        // is killed after a minute.
+        while (waitpid(pid, &status, WNOHANG) != pid) {
+            if (std::chrono::steady_clock::now() - sent > std::chrono::minutes(1)) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+        EXPECT_EQ(WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status), 128 + sig) << dir.read("err.txt");
+        EXPECT_LT(seconds, 5.0) << dir.read("out.txt");
+        EXPECT_EQ(dir.read("out.txt").find("32 "), std::string::npos);
+    }
+}

@@ -98,6 +98,45 @@ TEST(LatticesCommand, PerFileWritesNumberedFilesOfKLattices) {
     EXPECT_NE(dir.read("set-4.txt").find("\\name\r\nL6_15\r\n"), std::string::npos);
 }
 
+// A listing in files of K lattices that ends well removes the pieces of an
+// earlier listing under its name past its own last piece, and only files
+// named exactly as such pieces; one that fails leaves them.
+TEST(LatticesCommand, PerFileRemovesTheEarlierListingsLaterPieces) {
+    TempDir dir;
+    // Modular lattices of 1 to 9 elements: 139 in 14 files of 10;
+    // distributive ones: 62 in 7.
+    const std::vector<std::string> modular = {"9", "--class", "modular", "--format", "json", "--per-file", "10", "-o", "pm"};
+    const std::vector<std::string> distributive = {"9", "--class", "distributive", "--format", "json",
+                                                   "--per-file", "10", "-o", "pm"};
+    ASSERT_EQ(lattices(dir, modular).exitcode, 0);
+    ASSERT_EQ(dir.list("pm-").size(), 14u);
+    // Not pieces of this listing: other names, extensions, numbers written
+    // otherwise, and a folder.
+    const std::vector<std::string> others = {"pm-08.json", "pm-9.txt", "pm-x.json", "pmx-9.json", "pm-9.json.bak",
+                                             "pm-+9.json", "pm-.json"};
+    for (const auto& f : others) dir.write(f, "other\n");
+    ASSERT_EQ(std::system(("mkdir " + dir.file("pm-99.json")).c_str()), 0);
+    // A listing that fails (a folder where its fifth piece goes) leaves every
+    // earlier piece.
+    ASSERT_EQ(std::system(("mv " + dir.file("pm-5.json") + " " + dir.file("keep") + " && mkdir " + dir.file("pm-5.json")).c_str()), 0);
+    auto r = lattices(dir, distributive);
+    EXPECT_EQ(r.exitcode, 2) << r.err;
+    EXPECT_TRUE(dir.exists("pm-14.json"));
+    ASSERT_EQ(std::system(("rmdir " + dir.file("pm-5.json") + " && mv " + dir.file("keep") + " " + dir.file("pm-5.json")).c_str()), 0);
+    r = lattices(dir, distributive);
+    ASSERT_EQ(r.exitcode, 0) << r.err;
+    std::vector<std::string> left = {"pm-+9.json", "pm-.json", "pm-08.json", "pm-1.json", "pm-2.json", "pm-3.json",
+                                     "pm-4.json", "pm-5.json", "pm-6.json", "pm-7.json", "pm-9.json.bak", "pm-9.txt",
+                                     "pm-99.json", "pm-x.json", "pmx-9.json"};
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(dir.list("pm"), left);
+    std::string all;
+    for (int f = 1; f <= 7; ++f) all += dir.read("pm-" + std::to_string(f) + ".json");
+    EXPECT_EQ(countof(all, "\"name\":\"distributive"), 62);
+    EXPECT_EQ(countof(all, "\"name\":\"modular"), 0);
+    for (const auto& f : others) EXPECT_EQ(dir.read(f), "other\n") << f;
+}
+
 TEST(LatticesCommand, LongTableIsNumberedOnAcrossItsPieces) {
     // The 1,078 lattices of 9 elements: more than one piece of the writer.
     TempDir dir;

@@ -177,6 +177,37 @@ TEST(Parts, StatsOfAPartGoToStandardError) {
     EXPECT_NE(r.err.find("359 from the checkpoint, 0 counted in this run"), std::string::npos) << r.err;
 }
 
+// --stats of a class count and a law count, beside a count of all
+// lattices: the pieces of the run (what they cut), of the part, from the
+// checkpoint and counted now; --first, no count by pieces, refuses it.
+TEST(Parts, StatsOfClassAndLawCounts) {
+    struct Case {
+        std::vector<std::string> args;
+        int exitcode;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"lattices", "11", "--part", "1/3", "--stats"}, 0,
+         "pieces: 1078 in the run (of the lattices of 9 elements), 359 in part 1/3, 0 from the checkpoint, 359 "
+         "counted in this run\nprocesses: 1\nseconds: "},
+        {{"lattices", "12", "--class", "modular", "--min", "12", "--stats"}, 0,
+         "pieces: 754 in the run (of the lattices of 2 to 11 elements grown for the class), 754 in part 0/1, 0 from "
+         "the checkpoint, 754 counted in this run\nprocesses: 1\nseconds: "},
+        {{"lattices", "10", "--satisfying", "x = x", "--part", "1/3", "--stats"}, 0,
+         "pieces: 1078 in the run (of the lattices of 9 elements), 359 in part 1/3, 0 from the checkpoint, 359 "
+         "counted in this run\nprocesses: 1\nseconds: "},
+        {{"lattices", "8", "--failing", "x = y", "--first", "--stats"}, 1,
+         "latkit: --stats reports a count by pieces: leave it out with --first\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[2]);
+        TempDir dir;
+        const auto r = run(latkit, c.args, dir.path());
+        EXPECT_EQ(r.exitcode, c.exitcode) << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+}
+
 // The free lattice by parts: the parts of a count summed are its size, on
 // any number of threads and by either method (the pieces are the same);
 // parts nest.
@@ -389,23 +420,78 @@ TEST(Checkpoint, ReaderTable) {
 }
 
 // Checkpoints in a run: a record of a piece beyond the run's true number of
-// pieces (here within 65536, the most) is refused and not counted; a
-// checkpoint locked by a run is refused to a second run; a device, a folder
-// and the run's own output are refused as checkpoints.
+// pieces (within 65536, the most there can be) is refused and not counted,
+// in a count of all lattices, of a class and by a law; a class or law count
+// names its true number of pieces in its checkpoint and part files, and a
+// checkpoint that names 65536 is of another run. A checkpoint locked by a
+// run is refused to a second run; a device, a folder and the run's own
+// output are refused as checkpoints.
 TEST(Checkpoint, ForgedRecordsLocksDevicesAndOwnOutput) {
     TempDir dir;
-    ASSERT_EQ(run(latkit, {"lattices", "12", "--checkpoint", "ck.txt", "-o", "out.txt"}, dir.path()).exitcode, 0);
-    ASSERT_EQ(lastline(dir.read("out.txt")), "12 262776");
-    const std::string ck = dir.read("ck.txt");
-    // Lattices of 12 elements are cut into 5994 pieces (one a lattice of 10).
-    for (const uint64_t piece : {uint64_t{5994}, uint64_t{999999}}) {
-        dir.write("forged.txt", ck + latkit::checkpointrecord(piece, 1000));
-        const auto r = run(latkit, {"lattices", "12", "--checkpoint", "forged.txt"}, dir.path());
-        EXPECT_EQ(r.exitcode, 1) << piece;
-        EXPECT_EQ(r.out.find("12 26"), std::string::npos) << r.out;
-        EXPECT_NE(r.err.find("a record of piece " + std::to_string(piece) + ", but the run has"), std::string::npos)
-            << r.err;
+    struct Forged {
+        std::vector<std::string> args;
+        std::string total;    // the last line of the true count
+        uint64_t pieces;      // its true number of pieces
+        std::string runline;  // of its checkpoint
+        uint64_t named;       // the pieces its checkpoint names
+    };
+    const Forged forged[] = {
+        // Lattices of 12 elements are cut into 5994 pieces (one a lattice of
+        // 10); the checkpoint, opened before they are cut, names the most.
+        {{"lattices", "12"}, "12 262776", 5994, "run: lattices 12 pieces 65536 from 10 part 0/1\n", 65536},
+        // The modular lattices of 12 elements grow from 754 lattices of 2 to
+        // 11 elements.
+        {{"lattices", "12", "--class", "modular", "--min", "12"}, "12 766", 754,
+         "run: lattices 12 class modular pieces 754 of all parents part 0/1\n", 754},
+        // A law on all lattices of 10 elements: the pieces are the 1078
+        // lattices of 9.
+        {{"lattices", "10", "--satisfying", "x = x", "--min", "10"}, "10 5994", 1078,
+         "run: lattices 10 satisfying x = x pieces 1078 from 9 part 0/1\n", 1078},
+    };
+    for (const Forged& f : forged) {
+        SCOPED_TRACE(f.runline);
+        auto args = f.args;
+        args.insert(args.end(), {"--checkpoint", "first.txt", "-o", "out.txt"});
+        std::filesystem::remove(dir.file("first.txt"));
+        ASSERT_EQ(run(latkit, args, dir.path()).exitcode, 0);
+        ASSERT_EQ(lastline(dir.read("out.txt")), f.total);
+        const std::string ck = dir.read("first.txt");
+        EXPECT_NE(ck.find(f.runline), std::string::npos) << ck;
+        // The count of all lattices keeps its checkpoint for the cases below.
+        if (f.named == 65536) dir.write("ck.txt", ck);
+        for (const uint64_t piece : {f.pieces, f.named == 65536 ? uint64_t{999999} : uint64_t{60000}}) {
+            dir.write("forged.txt", ck + latkit::checkpointrecord(piece, 1000));
+            args = f.args;
+            args.insert(args.end(), {"--checkpoint", "forged.txt"});
+            const auto r = run(latkit, args, dir.path());
+            EXPECT_EQ(r.exitcode, 1) << piece;
+            EXPECT_EQ(r.out.find(f.total.substr(0, f.total.find(' ') + 1)), std::string::npos) << r.out;
+            EXPECT_NE(r.err.find("a record of piece " + std::to_string(piece) + ", but the run has " +
+                                 std::to_string(piece >= f.named ? f.named : f.pieces) + " pieces"),
+                      std::string::npos)
+                << r.err;
+        }
+        // The same record under the run line of a latkit from before, which
+        // named 65536 pieces for every count.
+        const std::string named = "pieces " + std::to_string(f.pieces) + " ";
+        if (const size_t at = ck.find(named); at != std::string::npos) {
+            std::string old = ck;
+            old.replace(at, named.size(), "pieces 65536 ");
+            dir.write("old.txt", old + latkit::checkpointrecord(60000, 1000));
+            args = f.args;
+            args.insert(args.end(), {"--checkpoint", "old.txt"});
+            const auto r = run(latkit, args, dir.path());
+            EXPECT_EQ(r.exitcode, 1);
+            EXPECT_NE(r.err.find("the checkpoint of another run"), std::string::npos) << r.err;
+            // Its part file names the true number too.
+            args = f.args;
+            args.insert(args.end(), {"--part", "1/2"});
+            const auto p = run(latkit, args, dir.path());
+            ASSERT_EQ(p.exitcode, 0) << p.err;
+            EXPECT_NE(p.out.find("\n" + f.runline.substr(0, f.runline.find(" part "))), std::string::npos) << p.out;
+        }
     }
+    const std::string ck = dir.read("ck.txt");
     {
         // The lock is held for as long as the checkpoint is open.
         latkit::Checkpoint held(dir.path() + "/ck.txt", "lattices 12 pieces 65536 from 10 part 0/1");
