@@ -22,6 +22,7 @@
 #include <optional>
 
 #include "lattice/enumerate/classes.h"
+#include "lattice/enumerate/distributive.h"
 #include "lattice/enumerate/enumerate.h"
 #include "lattice/equations/identity.h"
 #include "lattice/properties/properties.h"
@@ -643,13 +644,17 @@ struct Selection {
 
 // The lattices of a selection by pieces of its last size: a class listing's
 // pieces, or the full listing's pieces of parents. Levels below N are given
-// to each as they are made (stored, every lattice of the size).
+// to each as they are made (stored, every lattice of the size). The
+// distributive class (alone or with others) is made whole from posets, its
+// last size one piece (lattice/enumerate/distributive.h).
 class SelectionSource {
 public:
     SelectionSource(const LatticesOptions& o, const Selection& s, const std::function<void(const lat::Level&)>& each,
                     const lat::ProgressFn& progress)
         : n_(o.n) {
-        if (s.cls) {
+        if (s.cls & lat::classdistributive) {
+            distributive_ = std::make_unique<lat::DistributiveLevels>(o.n, s.cls, o.threads, each, progress);
+        } else if (s.cls) {
             classes_ = std::make_unique<lat::ClassLevels>(o.n, s.cls, o.threads, each, progress);
         } else if (o.n >= 3) {
             all_ = std::make_unique<lat::LastLevel>(o.n, o.threads, each, progress, 1);
@@ -660,10 +665,15 @@ public:
             });
         }
     }
-    uint64_t pieces() const { return classes_ ? classes_->pieces() : all_ ? all_->pieces() : 1; }
-    uint64_t parents(uint64_t k) const { return classes_ ? classes_->parents(k) : all_ ? all_->parents(k) : 1; }
+    uint64_t pieces() const {
+        return distributive_ ? distributive_->pieces() : classes_ ? classes_->pieces() : all_ ? all_->pieces() : 1;
+    }
+    uint64_t parents(uint64_t k) const {
+        return distributive_ ? distributive_->parents(k) : classes_ ? classes_->parents(k) : all_ ? all_->parents(k) : 1;
+    }
     // Every lattice of each piece, as listed (not filtered).
     std::vector<uint64_t> countaslisted(const std::vector<uint64_t>& batch) {
+        if (distributive_) return distributive_->count(batch);
         if (classes_) return classes_->count(batch);
         if (all_) return all_->countaslisted(batch);
         std::vector<uint64_t> c;
@@ -672,6 +682,7 @@ public:
     }
     std::vector<lat::Level> list(const std::vector<uint64_t>& batch, const std::vector<uint64_t>& first,
                                  const std::function<void()>& tick = {}, double interval = 0.25) {
+        if (distributive_) return distributive_->list(batch, first, tick, interval);
         if (classes_) return classes_->list(batch, first, tick, interval);
         if (all_) return all_->list(batch, first, tick, interval);
         std::vector<lat::Level> out;
@@ -686,6 +697,7 @@ public:
     // when only classes are asked for.
     std::vector<uint64_t> count(const Selection& s, const std::vector<uint64_t>& batch,
                                 const std::function<void()>& tick, double interval) {
+        if (!s.filters() && distributive_) return distributive_->count(batch, tick, interval);
         if (!s.filters() && classes_) return classes_->count(batch, tick, interval);
         std::vector<uint64_t> out;
         for (const lat::Level& l : list(batch, std::vector<uint64_t>(batch.size(), 0), tick, interval))
@@ -697,6 +709,7 @@ public:
 
 private:
     int n_;
+    std::unique_ptr<lat::DistributiveLevels> distributive_;
     std::unique_ptr<lat::ClassLevels> classes_;
     std::unique_ptr<lat::LastLevel> all_;
     lat::Level small_;
@@ -973,6 +986,10 @@ void firstselected(const LatticesOptions& o, const Selection& s, int min, Progre
 
 void runselected(const LatticesOptions& o, int min, ProgressLine& progress) {
     const Selection s(o);
+    // The distributive class is made whole, one piece: nothing to share out or resume.
+    if ((s.cls & lat::classdistributive) && (!o.part.empty() || !o.checkpoint.empty()))
+        throw platform::AbnormalEnd(1, "--part and --checkpoint are not for --class distributive: its lattices are made "
+                                       "whole from the posets of their join-irreducibles, in a minute for 24 elements");
     if (o.first) {
         if (distributed::active() && distributed::rank() != 0) return;
         return firstselected(o, s, min, progress);

@@ -62,6 +62,14 @@ TEST(ClassesCommand, CountsOfClassesAndIdentities) {
         {{"9", "--class", "modular", "--failing", distributive, "--min", "8"}, "8 19\n9 46\n"},
         {{"9", "--satisfying", modular, "--failing", distributive, "--min", "8"}, "8 19\n9 46\n"},
         {{"2", "--class", "geometric"}, "1 1\n2 1\n"},
+        // The distributive class from posets: the sizes asked for, other
+        // classes implied by it or (geometric: the Boolean lattices) filtering
+        // it, identities filtering it.
+        {{"20", "--class", "distributive", "--min", "19"}, "19 10006\n20 18428\n"},
+        {{"10", "--class", "distributive", "--class", "modular", "--min", "9", "--threads", "2"}, "9 26\n10 47\n"},
+        {{"9", "--class", "geometric", "--class", "distributive"}, "1 1\n2 1\n3 0\n4 1\n5 0\n6 0\n7 0\n8 1\n9 0\n"},
+        {{"10", "--class", "distributive", "--satisfying", modular, "--min", "10"}, "10 47\n"},
+        {{"10", "--class", "distributive", "--failing", "x ∨ (x ∧ y) = y", "--min", "10"}, "10 47\n"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -90,6 +98,36 @@ TEST(ClassesCommand, ListingsAreNamedAndAgreeWithTheCounts) {
     const auto posets = lattices(dir, {"7", "--class", "geometric", "--class", "modular", "--format", "posets"});
     ASSERT_EQ(posets.exitcode, 0) << posets.err;
     EXPECT_NE(posets.out.find("modular-geometric5_1"), std::string::npos) << posets.out;
+}
+
+// The distributive listing: every size from --min, named distributive<n>_<i>
+// in its order, the same on one thread and on two, in files of K lattices;
+// --first finds the two-element chain.
+TEST(ClassesCommand, DistributiveListings) {
+    TempDir dir;
+    const auto json = lattices(dir, {"10", "--class", "distributive", "--min", "9", "--format", "json"});
+    ASSERT_EQ(json.exitcode, 0) << json.err;
+    const auto names = namesof(json.out);
+    ASSERT_EQ(names.size(), 26u + 47);
+    EXPECT_EQ(names.front(), "distributive9_1");
+    EXPECT_EQ(names[25], "distributive9_26");
+    EXPECT_EQ(names[26], "distributive10_1");
+    EXPECT_EQ(names.back(), "distributive10_47");
+    // The chain of 10 elements, the only one with 9 join-irreducibles, is last.
+    EXPECT_NE(linesof(json.out).back().find("\"size\":10"), std::string::npos);
+    const auto two = lattices(dir, {"10", "--class", "distributive", "--min", "9", "--format", "json", "--threads", "2"});
+    EXPECT_EQ(two.out, json.out);
+    const auto files = lattices(dir, {"10", "--class", "distributive", "--min", "9", "--format", "posets",
+                                      "--per-file", "20", "-o", "d"});
+    ASSERT_EQ(files.exitcode, 0) << files.err;
+    EXPECT_EQ(dir.list("d-"), (std::vector<std::string>{"d-1.txt", "d-2.txt", "d-3.txt", "d-4.txt"}));
+    EXPECT_NE(dir.read("d-4.txt").find("distributive10_47"), std::string::npos);
+    const auto table = lattices(dir, {"4", "--class", "distributive", "--min", "4", "--format", "table"});
+    ASSERT_EQ(table.exitcode, 0) << table.err;
+    EXPECT_NE(table.out.find("distributive4_2"), std::string::npos) << table.out;
+    const auto first = lattices(dir, {"9", "--class", "distributive", "--failing", "x = y", "--first"});
+    ASSERT_EQ(first.exitcode, 0) << first.err;
+    EXPECT_EQ(first.out.rfind("first: distributive2_1, 2 elements", 0), 0u) << first.out;
 }
 
 // The parts of a class listing together are the whole listing, in its
@@ -262,6 +300,9 @@ TEST(ClassesCommand, BadArgumentsExitOneWithOneLine) {
         {"33", "--class", "modular"},
         {"16", "--satisfying", modular},
         {"2", "--class", "modular", "--part", "1/2"},
+        // The distributive class is made whole in seconds: no parts, no checkpoint.
+        {"10", "--class", "distributive", "--part", "0/2"},
+        {"10", "--class", "modular", "--class", "distributive", "--checkpoint", "c.txt"},
     };
     for (const auto& args : cases) {
         TempDir dir;
