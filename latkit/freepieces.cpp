@@ -84,9 +84,21 @@ FreeCount countbypieces(const lat::PairwiseProduct& product, const FreeInputs& i
     bool timeup = false;    // (whole) by the time limit
     const auto started = std::chrono::steady_clock::now();
     size_t finished = 0;    // (whole) the pieces counted to their end
+    // The time limit (whole) is looked at before every batch and by the
+    // pool's ticks while one runs, a tenth of the limit apart (a quarter of
+    // a second at most): batches shorter than a tick are stopped too, and
+    // the count ends within about a tenth of the limit of it.
+    const bool limited = whole && o.limitseconds > 0;
+    auto overtime = [&] {
+        return limited &&
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() >= o.limitseconds;
+    };
+    const double interval =
+        limited ? std::clamp(o.limitseconds / 10, 0.001, 0.25) : distributed::active() ? 0.05 : 0.25;
     auto countbatch = [&](const std::vector<uint64_t>& batch, const std::function<void()>& tick) {
         std::vector<lat::Count128> counts(batch.size(), 0);
         std::vector<char> complete(batch.size(), 0);
+        if (!stopped && overtime()) stopped = timeup = true;
         // After a stop the batches left count nothing.
         if (stopped) return counts;
         lat::WorkerPool pool(threads);
@@ -105,15 +117,13 @@ FreeCount countbypieces(const lat::PairwiseProduct& product, const FreeInputs& i
             },
             [&] {
                 if (tick) tick();
-                if (whole && o.limitseconds > 0 &&
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() >=
-                        o.limitseconds) {
+                if (overtime()) {
                     timeup = true;
                     return false;
                 }
                 return true;
             },
-            distributed::active() ? 0.05 : 0.25);
+            interval);
         finished += static_cast<size_t>(std::count(complete.begin(), complete.end(), 1));
         if (timeup || (platform::interrupted() && whole)) {
             stopped = true;
@@ -238,7 +248,7 @@ FreeCount samplepieces(const lat::PairwiseProduct& product, const FreeOptions& o
                               t * static_cast<double>(order.size() - f) / static_cast<double>(f));
             return true;
         },
-        0.25);
+        o.limitseconds > 0 ? std::clamp(o.limitseconds / 10, 0.001, 0.25) : 0.25);
     progress.clear();
     // The draws up to the first whose piece was not counted.
     std::vector<double> values, secs, prob;
