@@ -207,7 +207,9 @@ FreeCount countbypieces(const lat::PairwiseProduct& product, const FreeInputs& i
 FreeCount samplepieces(const lat::PairwiseProduct& product, const FreeOptions& o, int threads) {
     const auto t0 = std::chrono::steady_clock::now();
     const lat::PairwiseProduct::Pieces pieces = product.pieces(freepieces);
-    const lat::PieceDraws draws = lat::drawpieces(pieces, o.sample, o.seed);
+    // The pieces probed first (sample.cpp says why), with a seed of their own.
+    const std::vector<double> sizes = product.probepieces(pieces, lat::sampleprobes, o.seed ^ 0x9e3779b97f4a7c15ull);
+    const lat::PieceDraws draws = lat::drawpieces(pieces, sizes, o.sample, o.seed);
     // The distinct pieces in the order of their first draw.
     std::vector<uint64_t> order;
     std::vector<int64_t> slot(pieces.size(), -1);
@@ -278,8 +280,9 @@ FreeCount samplepieces(const lat::PairwiseProduct& product, const FreeOptions& o
         c.parts.hits += st.hits;
         c.parts.splits += st.splits;
     }
-    // Two draws at least, or no estimate.
-    if (values.size() < 2) c.estimated = false;
+    // No estimate from fewer draws than its error was shown to hold for
+    // (a time limit or a stop may leave fewer).
+    if (values.size() < lat::sampleleast) c.estimated = false;
     return c;
 }
 

@@ -189,16 +189,17 @@ TEST(Free, SampleGivesAnEstimateWithItsError) {
     EXPECT_GT(j["projected_seconds"].get<double>(), 0);
     const auto again = run(latkit, {"free", "--up-to", "8", "--sample", "200", "--seed", "3", "--json"}, dir.path());
     EXPECT_EQ(parsed(again.out)["estimated_size"], j["estimated_size"]);
-    const auto text = run(latkit, {"free", "--up-to", "8", "--sample", "100"}, dir.path());
+    const auto text = run(latkit, {"free", "--up-to", "8", "--sample", "200"}, dir.path());
     ASSERT_EQ(text.exitcode, 0) << text.err;
     EXPECT_NE(text.out.find("size: not known (a random sample of the pieces was counted"), std::string::npos)
         << text.out;
     EXPECT_NE(text.out.find("\nestimated size: about "), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("\nprojected time of the whole count: about "), std::string::npos) << text.out;
     for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-             {"free", "--up-to", "6", "--sample", "100", "--part", "0/2"},
-             {"free", "--up-to", "6", "--sample", "100", "--elements", "e.txt"},
+             {"free", "--up-to", "6", "--sample", "200", "--part", "0/2"},
+             {"free", "--up-to", "6", "--sample", "200", "--elements", "e.txt"},
              {"free", "--up-to", "6", "--sample", "1"},
+             {"free", "--up-to", "6", "--sample", "199"},
              {"free", "--up-to", "6", "--sample", "abc"}}) {
         const auto b = run(latkit, bad, dir.path());
         EXPECT_EQ(b.exitcode, 1) << bad[4] << " " << b.out;
