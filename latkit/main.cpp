@@ -100,6 +100,14 @@ bool isunsigned64(const std::string& s) {
     return digits.size() < most.size() || (digits.size() == most.size() && digits <= most);
 }
 
+// A whole number in decimal digits without its leading zeros (and "+"):
+// CLI11 would read "010" as octal 8.
+void withoutleadingzeros(std::string& v) {
+    const size_t sign = v[0] == '-' || v[0] == '+' ? 1 : 0;
+    v.erase(sign, std::min(v.find_first_not_of('0', sign), v.size() - 1) - sign);
+    if (v[0] == '+') v.erase(0, 1);
+}
+
 // Puts the check of decimal numbers before every other check of each
 // numeric option of app and its subcommands.
 void decimalonly(CLI::App* app) {
@@ -112,7 +120,10 @@ void decimalonly(CLI::App* app) {
         if (type == "UINT") {
             o->transform(CLI::Validator(
                 [](std::string& v) -> std::string {
-                    if (isunsigned64(v)) return "";
+                    if (isunsigned64(v)) {
+                        withoutleadingzeros(v);
+                        return "";
+                    }
                     return "\"" + v + "\" is not a whole number from 0 to 2^64 - 1 (18446744073709551615) in decimal "
                            "digits";
                 },
@@ -121,7 +132,10 @@ void decimalonly(CLI::App* app) {
         }
         o->transform(CLI::Validator(
             [whole](std::string& v) -> std::string {
-                if (isdecimal(v, !whole)) return "";
+                if (isdecimal(v, !whole)) {
+                    if (whole) withoutleadingzeros(v);
+                    return "";
+                }
                 return "\"" + v + "\" is not a " + (whole ? "whole " : "") + "number in decimal digits";
             },
             ""));

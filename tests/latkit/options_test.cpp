@@ -119,6 +119,9 @@ TEST(LatkitOptions, MessagesSayWhatIsWrong) {
         const auto r = run(latkit, {"free", "--up-to", "5", "--sample", "200", "--seed", seed}, dir.path());
         EXPECT_EQ(r.exitcode, 0) << seed << "\n" << r.err;
     }
+    // Leading zeros are decimal too (CLI11 alone reads 010 as octal 8).
+    const auto ten = run(latkit, {"lattices", "010", "--min", "010"}, dir.path());
+    EXPECT_EQ(ten.out, "10 5994\n") << ten.err;
     const auto top = run(latkit, {"free", "--up-to", "5", "--sample", "200", "--seed", "18446744073709551615"}, dir.path());
     EXPECT_NE(top.out.find("seed 18446744073709551615)"), std::string::npos) << top.out;
 }
