@@ -1,5 +1,7 @@
 #include "formats/assignfile.h"
 
+#include <utility>
+
 #include "formats/tablefile.h"
 #include "platform/abend.h"
 
@@ -12,6 +14,17 @@ int elementnamed(const Lattice& l, const std::string& name) {
     for (int e = 0; e < l.n; ++e)
         if (l.names[e] == name) return e;
     return -1;
+}
+
+// The next " xK=" (K one or more digits) of a factor line from at: where it
+// begins and K as written; npos when there is none.
+std::pair<size_t, std::string> nextgenerator(const std::string& line, size_t at) {
+    for (size_t p = line.find(" x", at); p != std::string::npos; p = line.find(" x", p + 1)) {
+        size_t q = p + 2;
+        while (q < line.size() && line[q] >= '0' && line[q] <= '9') ++q;
+        if (q > p + 2 && q < line.size() && line[q] == '=') return {p, line.substr(p + 2, q - p - 2)};
+    }
+    return {std::string::npos, ""};
 }
 
 }  // namespace
@@ -45,15 +58,21 @@ Assignments parseassignments(const std::string& text, const std::string& path, c
                 throw platform::AbnormalEnd(1, where + "a factor line is \\lattice=NAME \\with x=X y=Y z=Z");
             names = {line.substr(w + 9, y - w - 9), line.substr(y + 3, z - y - 3), line.substr(z + 3)};
         } else if (line.compare(w, 10, " \\with x1=") == 0) {
+            // Generator g's element name runs up to the next " xK=", which
+            // must be generator g + 1's.
             size_t at = w + 10;
             for (int g = 2;; ++g) {
-                const size_t next = line.find(" x" + std::to_string(g) + "=", at);
+                const auto [next, number] = nextgenerator(line, at);
                 if (next == std::string::npos) {
                     names.push_back(line.substr(at));
                     break;
                 }
+                if (number != std::to_string(g))
+                    throw platform::AbnormalEnd(1, where + "a factor line names x" + number + "= where x" +
+                                                       std::to_string(g) + "= is expected (the generators x1=, x2=, "
+                                                       "x3=, ... come in this order)");
                 names.push_back(line.substr(at, next - at));
-                at = next + 3 + std::to_string(g).size();
+                at = next + 3 + number.size();
             }
             if (names.size() < 3 || names.size() > static_cast<size_t>(maxfactorgenerators))
                 throw platform::AbnormalEnd(1, where + "a factor line names 3 to " + std::to_string(maxfactorgenerators) +

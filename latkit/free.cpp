@@ -226,10 +226,10 @@ void addfree(CLI::App& app) {
                     "same in every run), numbered in the search's order, and part R/M counts the pieces k with "
                     "k mod M = R; part R of M is parts R and R + M of 2M");
     sub->add_option("--sample", o->sample,
-                    "estimate |L| from N pieces of the count drawn at random (the larger a piece's bound, the "
-                    "likelier), each counted exactly: the estimate, its standard error and the projected time "
-                    "of the whole count")
-        ->check(CLI::Range(size_t{2}, size_t{1} << 24));
+                    "estimate |L| from N draws (200 at least) of pieces of the count at random (the larger a "
+                    "piece's probed size, the likelier), each counted exactly: the estimate, its standard error "
+                    "and the projected time of the whole count")
+        ->check(CLI::Range(lat::sampleleast, size_t{1} << 24));
     sub->add_option("--seed", o->seed, "the seed of the draws of --sample (default 1)");
     sub->add_flag("--irreducible", o->irreducible,
                   "with --up-to: only the subdirectly irreducible lattices' factors (the same free lattice, "

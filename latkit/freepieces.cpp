@@ -84,9 +84,21 @@ FreeCount countbypieces(const lat::PairwiseProduct& product, const FreeInputs& i
     bool timeup = false;    // (whole) by the time limit
     const auto started = std::chrono::steady_clock::now();
     size_t finished = 0;    // (whole) the pieces counted to their end
+    // The time limit (whole) is looked at before every batch and by the
+    // pool's ticks while one runs, a tenth of the limit apart (a quarter of
+    // a second at most): batches shorter than a tick are stopped too, and
+    // the count ends within about a tenth of the limit of it.
+    const bool limited = whole && o.limitseconds > 0;
+    auto overtime = [&] {
+        return limited &&
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() >= o.limitseconds;
+    };
+    const double interval =
+        limited ? std::clamp(o.limitseconds / 10, 0.001, 0.25) : distributed::active() ? 0.05 : 0.25;
     auto countbatch = [&](const std::vector<uint64_t>& batch, const std::function<void()>& tick) {
         std::vector<lat::Count128> counts(batch.size(), 0);
         std::vector<char> complete(batch.size(), 0);
+        if (!stopped && overtime()) stopped = timeup = true;
         // After a stop the batches left count nothing.
         if (stopped) return counts;
         lat::WorkerPool pool(threads);
@@ -105,15 +117,13 @@ FreeCount countbypieces(const lat::PairwiseProduct& product, const FreeInputs& i
             },
             [&] {
                 if (tick) tick();
-                if (whole && o.limitseconds > 0 &&
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() >=
-                        o.limitseconds) {
+                if (overtime()) {
                     timeup = true;
                     return false;
                 }
                 return true;
             },
-            distributed::active() ? 0.05 : 0.25);
+            interval);
         finished += static_cast<size_t>(std::count(complete.begin(), complete.end(), 1));
         if (timeup || (platform::interrupted() && whole)) {
             stopped = true;
@@ -197,7 +207,9 @@ FreeCount countbypieces(const lat::PairwiseProduct& product, const FreeInputs& i
 FreeCount samplepieces(const lat::PairwiseProduct& product, const FreeOptions& o, int threads) {
     const auto t0 = std::chrono::steady_clock::now();
     const lat::PairwiseProduct::Pieces pieces = product.pieces(freepieces);
-    const lat::PieceDraws draws = lat::drawpieces(pieces, o.sample, o.seed);
+    // The pieces probed first (sample.cpp says why), with a seed of their own.
+    const std::vector<double> sizes = product.probepieces(pieces, lat::sampleprobes, o.seed ^ 0x9e3779b97f4a7c15ull);
+    const lat::PieceDraws draws = lat::drawpieces(pieces, sizes, o.sample, o.seed);
     // The distinct pieces in the order of their first draw.
     std::vector<uint64_t> order;
     std::vector<int64_t> slot(pieces.size(), -1);
@@ -238,7 +250,7 @@ FreeCount samplepieces(const lat::PairwiseProduct& product, const FreeOptions& o
                               t * static_cast<double>(order.size() - f) / static_cast<double>(f));
             return true;
         },
-        0.25);
+        o.limitseconds > 0 ? std::clamp(o.limitseconds / 10, 0.001, 0.25) : 0.25);
     progress.clear();
     // The draws up to the first whose piece was not counted.
     std::vector<double> values, secs, prob;
@@ -268,8 +280,9 @@ FreeCount samplepieces(const lat::PairwiseProduct& product, const FreeOptions& o
         c.parts.hits += st.hits;
         c.parts.splits += st.splits;
     }
-    // Two draws at least, or no estimate.
-    if (values.size() < 2) c.estimated = false;
+    // No estimate from fewer draws than its error was shown to hold for
+    // (a time limit or a stop may leave fewer).
+    if (values.size() < lat::sampleleast) c.estimated = false;
     return c;
 }
 

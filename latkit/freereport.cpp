@@ -139,6 +139,10 @@ std::string report(const FreeOptions& o, const FreeInputs& in, const FreeCount& 
                       c.estimate.mean, c.estimate.error, c.sampled, c.pieces, c.estimate.draws,
                       static_cast<unsigned long long>(o.seed), c.projected.mean, c.projected.error);
         t += buf;
+    } else if (!r.complete && o.sample > 0) {
+        t += "estimated size: unknown (" + std::to_string(c.estimate.draws) + " of the " + std::to_string(o.sample) +
+             " draws counted by then; an estimate needs " + std::to_string(lat::sampleleast) +
+             " at least, for an error that holds)\n";
     } else if (!r.complete) {
         t += "estimated size: unknown (latkit free --sample N counts N pieces drawn at random for an estimate)\n";
     }

@@ -1,6 +1,7 @@
 // latkit: enumerates lattices, writes the inputs for the free lattice of a
 // variety, counts free lattices through pairs of factors, draws Hasse
 // diagrams. Each subcommand lives in a file of its own.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -88,6 +89,25 @@ bool isdecimal(const std::string& s, bool fraction) {
     return i == s.size();
 }
 
+// An unsigned value: digits (a "+" before them at most) that make a number
+// of at most 2^64 - 1. CLI11 would read "-5" as 2^64 - 5 and take every
+// number past 2^64 - 1 as the same one.
+bool isunsigned64(const std::string& s) {
+    if (!isdecimal(s, false) || s[0] == '-') return false;
+    std::string digits = s.substr(s[0] == '+' ? 1 : 0);
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+    const std::string most = "18446744073709551615";
+    return digits.size() < most.size() || (digits.size() == most.size() && digits <= most);
+}
+
+// A whole number in decimal digits without its leading zeros (and "+"):
+// CLI11 would read "010" as octal 8.
+void withoutleadingzeros(std::string& v) {
+    const size_t sign = v[0] == '-' || v[0] == '+' ? 1 : 0;
+    v.erase(sign, std::min(v.find_first_not_of('0', sign), v.size() - 1) - sign);
+    if (v[0] == '+') v.erase(0, 1);
+}
+
 // Puts the check of decimal numbers before every other check of each
 // numeric option of app and its subcommands.
 void decimalonly(CLI::App* app) {
@@ -97,9 +117,25 @@ void decimalonly(CLI::App* app) {
         const std::string type = name.substr(0, name.find(':'));
         const bool whole = type == "INT" || type == "UINT", fraction = type == "FLOAT";
         if (!whole && !fraction) continue;
+        if (type == "UINT") {
+            o->transform(CLI::Validator(
+                [](std::string& v) -> std::string {
+                    if (isunsigned64(v)) {
+                        withoutleadingzeros(v);
+                        return "";
+                    }
+                    return "\"" + v + "\" is not a whole number from 0 to 2^64 - 1 (18446744073709551615) in decimal "
+                           "digits";
+                },
+                ""));
+            continue;
+        }
         o->transform(CLI::Validator(
             [whole](std::string& v) -> std::string {
-                if (isdecimal(v, !whole)) return "";
+                if (isdecimal(v, !whole)) {
+                    if (whole) withoutleadingzeros(v);
+                    return "";
+                }
                 return "\"" + v + "\" is not a " + (whole ? "whole " : "") + "number in decimal digits";
             },
             ""));

@@ -197,6 +197,10 @@ public:
         size_t size() const { return len.size(); }
     };
     Pieces pieces(size_t target = 16384) const;
+    // Knuth's estimate of the count of every piece, each from probes random
+    // probes of the search below it (for the draws of a sample, sample.h):
+    // unbiased, cheap, and rough.
+    std::vector<double> probepieces(const Pieces& pieces, int probes, uint64_t seed) const;
 
     // Counts pieces one after another on one thread: by parts, with one
     // cache of groups kept from piece to piece (within memorybytes), or

@@ -311,4 +311,30 @@ PairwiseProduct::Estimate PairwiseProduct::estimate(double seconds, uint64_t see
     return e;
 }
 
+std::vector<double> PairwiseProduct::probepieces(const Pieces& pieces, int probes, uint64_t seed) const {
+    Scratch s;
+    grow(s);
+    Search sr(*this, s, false);
+    std::mt19937_64 rng(seed);
+    std::vector<double> sizes(pieces.size(), 1);
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        double sum = 0;
+        for (int i = 0; i < probes; ++i) {
+            int c = sr.start(pieces.factors.data() + pieces.at[k], pieces.allowed.data() + pieces.at[k], pieces.open[k]);
+            double w = 1;
+            for (int d = 0; c > 0; ++d) {
+                const int b = sr.branch(d, c);
+                Set allowed = sr.allowedat(d, b);
+                const int choices = std::popcount(allowed);
+                for (uint64_t pick = rng() % static_cast<uint64_t>(choices); pick > 0; --pick) allowed &= allowed - 1;
+                w *= choices;
+                c = sr.child<false>(d, c, b, std::countr_zero(allowed));
+            }
+            sum += w;
+        }
+        sizes[k] = sum / probes;
+    }
+    return sizes;
+}
+
 }  // namespace lat

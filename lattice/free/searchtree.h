@@ -49,6 +49,16 @@ public:
     }
 
     // The open factors at level d and their allowed values.
+    // Level 0 set to a node given by its open factors and their allowed
+    // values (a piece of the count): the number of open factors.
+    int start(const int* factors, const Set* allowed, int c) {
+        for (int k = 0; k < c; ++k) {
+            act_[k] = factors[k];
+            allow_[k] = allowed[k];
+        }
+        return c;
+    }
+
     const int* openat(int d) const { return act_ + static_cast<size_t>(d) * width_; }
     const Set* allowat(int d) const { return allow_ + static_cast<size_t>(d) * width_; }
 

@@ -154,6 +154,23 @@ TEST(Free, TimeLimitReachedGivesALowerBoundAndNoSize) {
     EXPECT_LT(j["counted"].get<double>(), 30287489);
 }
 
+// The time limit holds however short the batches of pieces are: --up-to 9
+// by parts is counted in batches far shorter than the pool's tick (the
+// whole count takes under a second on one thread), and a limit of 0.1 s
+// stops it with the count so far. The bound on the time is generous: the
+// machine may be loaded.
+TEST(Free, TimeLimitHoldsBetweenShortBatches) {
+    TempDir dir;
+    for (const char* threads : {"1", "2"}) {
+        const auto r = run(latkit, {"free", "--up-to", "9", "--limit-seconds", "0.1", "--threads", threads}, dir.path());
+        ASSERT_EQ(r.exitcode, 0) << r.err;
+        const std::string stopped = "size: not known (the count was stopped by the time limit after ";
+        const size_t at = r.out.find(stopped);
+        ASSERT_NE(at, std::string::npos) << threads << "\n" << r.out;
+        EXPECT_LT(std::stod(r.out.substr(at + stopped.size())), 2.0) << r.out;
+    }
+}
+
 // --sample: an estimate from pieces drawn at random, each counted exactly,
 // with its standard error and the projected time; the same seed gives the
 // same estimate; refused where it does not belong.
@@ -172,16 +189,17 @@ TEST(Free, SampleGivesAnEstimateWithItsError) {
     EXPECT_GT(j["projected_seconds"].get<double>(), 0);
     const auto again = run(latkit, {"free", "--up-to", "8", "--sample", "200", "--seed", "3", "--json"}, dir.path());
     EXPECT_EQ(parsed(again.out)["estimated_size"], j["estimated_size"]);
-    const auto text = run(latkit, {"free", "--up-to", "8", "--sample", "100"}, dir.path());
+    const auto text = run(latkit, {"free", "--up-to", "8", "--sample", "200"}, dir.path());
     ASSERT_EQ(text.exitcode, 0) << text.err;
     EXPECT_NE(text.out.find("size: not known (a random sample of the pieces was counted"), std::string::npos)
         << text.out;
     EXPECT_NE(text.out.find("\nestimated size: about "), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("\nprojected time of the whole count: about "), std::string::npos) << text.out;
     for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-             {"free", "--up-to", "6", "--sample", "100", "--part", "0/2"},
-             {"free", "--up-to", "6", "--sample", "100", "--elements", "e.txt"},
+             {"free", "--up-to", "6", "--sample", "200", "--part", "0/2"},
+             {"free", "--up-to", "6", "--sample", "200", "--elements", "e.txt"},
              {"free", "--up-to", "6", "--sample", "1"},
+             {"free", "--up-to", "6", "--sample", "199"},
              {"free", "--up-to", "6", "--sample", "abc"}}) {
         const auto b = run(latkit, bad, dir.path());
         EXPECT_EQ(b.exitcode, 1) << bad[4] << " " << b.out;

@@ -91,6 +91,18 @@ TEST(LatkitOptions, MessagesSayWhatIsWrong) {
         {{"free", "--up-to", "3", "--generators", "0x4"}, "--generators: \"0x4\" is not a whole number in decimal digits"},
         {{"free", "--up-to", "3", "--generators", "99"}, "not in range"},
         {{"free", "--up-to", "3", "--limit-seconds", "0x3"}, "--limit-seconds: \"0x3\" is not a number in decimal digits"},
+        // Unsigned values: a whole number from 0 to 2^64 - 1, nothing that
+        // wraps round or is cut to the largest.
+        {{"free", "--up-to", "3", "--sample", "200", "--seed", "-5"},
+         "--seed: \"-5\" is not a whole number from 0 to 2^64 - 1 (18446744073709551615)"},
+        {{"free", "--up-to", "3", "--sample", "200", "--seed", "-0"}, "--seed: \"-0\" is not a whole number from 0"},
+        {{"free", "--up-to", "3", "--sample", "200", "--seed", "18446744073709551616"},
+         "--seed: \"18446744073709551616\" is not a whole number from 0"},
+        {{"free", "--up-to", "3", "--sample", "200", "--seed", "99999999999999999999999"},
+         "--seed: \"99999999999999999999999\" is not a whole number from 0"},
+        {{"free", "--up-to", "3", "--sample", "200", "--seed", "1.5"}, "--seed: \"1.5\" is not a whole number from 0"},
+        {{"free", "--up-to", "3", "--sample", "200", "--seed", "1e3"}, "--seed: \"1e3\" is not a whole number from 0"},
+        {{"free", "--up-to", "3", "--sample", "-200"}, "--sample: \"-200\" is not a whole number from 0"},
         {{"variety", "--up-to", "5", "--generators", "16", "-o", "out"},
          "need 771,572,499,975 tuples of generators tried (the sum over the 10 lattices of K of |L|^16)"},
     };
@@ -100,7 +112,16 @@ TEST(LatkitOptions, MessagesSayWhatIsWrong) {
         EXPECT_EQ(r.exitcode, 1);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
-    // Decimal numbers as before, fractions too.
+    // Decimal numbers as before, fractions too; seeds up to 2^64 - 1.
     TempDir dir;
     EXPECT_EQ(run(latkit, {"free", "--up-to", "3", "--memory", "1.5e2", "--threads", "+2"}, dir.path()).exitcode, 0);
+    for (const char* seed : {"0", "+7", "0018446744073709551615", "18446744073709551615"}) {
+        const auto r = run(latkit, {"free", "--up-to", "5", "--sample", "200", "--seed", seed}, dir.path());
+        EXPECT_EQ(r.exitcode, 0) << seed << "\n" << r.err;
+    }
+    // Leading zeros are decimal too (CLI11 alone reads 010 as octal 8).
+    const auto ten = run(latkit, {"lattices", "010", "--min", "010"}, dir.path());
+    EXPECT_EQ(ten.out, "10 5994\n") << ten.err;
+    const auto top = run(latkit, {"free", "--up-to", "5", "--sample", "200", "--seed", "18446744073709551615"}, dir.path());
+    EXPECT_NE(top.out.find("seed 18446744073709551615)"), std::string::npos) << top.out;
 }

@@ -107,6 +107,12 @@ TEST(Files, AssignmentsWithMoreGenerators) {
               (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(lat::factorline(ls, a.factors[1]), "\\lattice=C2 \\with x1=e0 x2=e1 x3=e1 x4=e0");
     EXPECT_EQ(lat::factorline(ls, lat::Factor::of(1, {1, 2, 3})), "\\lattice=N5 \\with x=a y=b z=c");
+    // Ten generators and more: x10= follows x9=.
+    const lat::Assignments ten = lat::parseassignments(
+        "\\lattice=N5 \\with x1=a x2=b x3=c x4=1 x5=0 x6=0 x7=0 x8=0 x9=0 x10=a\n", "a.txt", ls);
+    ASSERT_EQ(ten.factors.size(), 1u);
+    EXPECT_EQ(ten.factors[0].generators(), 10);
+    EXPECT_EQ(ten.factors[0].generator(9), 1);
     struct Case {
         std::string text, message;
     };
@@ -116,6 +122,15 @@ TEST(Files, AssignmentsWithMoreGenerators) {
         {"\\lattice=N5 \\with x1=a x2=b x3=c x4=1\n\\lattice=N5 \\with x=a y=b z=c\n", "the first one 4"},
         {"\\lattice=N5 \\with x=a y=b z=c\n\\lattice=N5 \\with x1=a x2=b x3=c x4=1\n", "the first one 3"},
         {"\\lattice=N5 \\with x2=a x1=b x3=c\n", "a factor line is"},
+        // Generators out of order: the one found where another is expected.
+        {"\\lattice=N5 \\with x1=a x3=b x2=c x4=1\n", "names x3= where x2= is expected"},
+        {"\\lattice=N5 \\with x1=a x2=b x4=c\n", "names x4= where x3= is expected"},
+        {"\\lattice=N5 \\with x1=a x2=b x2=c\n", "names x2= where x3= is expected"},
+        {"\\lattice=N5 \\with x1=a x02=b x3=c\n", "names x02= where x2= is expected"},
+        {"\\lattice=N5 \\with x1=a x2=b x3=c x5=1\n", "names x5= where x4= is expected"},
+        {"\\lattice=N5 \\with x1=a x2=b x3=c x4=1 x5=0 x6=0 x7=0 x8=0 x9=0 x10=0 x11=0 x12=0 x13=0 x14=0 "
+         "x15=0 x16=0 x17=0\n",
+         "3 to 16 generators x1=, x2=, ..., not 17"},
     };
     for (const auto& c : cases) {
         const std::string m = failure([&] { lat::parseassignments(c.text, "a.txt", ls); });

@@ -452,7 +452,8 @@ TEST(Pairwise, EstimatesFromSamplesCoverTheTruth) {
         const auto pieces = pw.pieces(16384);
         int covered = 0;
         for (uint64_t seed = 1; seed <= 10; ++seed) {
-            const lat::PieceDraws d = lat::drawpieces(pieces, 200, seed);
+            const lat::PieceDraws d =
+                lat::drawpieces(pieces, pw.probepieces(pieces, lat::sampleprobes, seed + 1000), 200, seed);
             const std::vector<double> values = piececounts(pw, pieces, d.piece);
             const lat::SampleEstimate e = lat::fromdraws(values, d.prob);
             EXPECT_GT(e.error, 0) << row.name;
