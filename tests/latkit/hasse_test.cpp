@@ -364,10 +364,11 @@ TEST(HasseCommand, FormatFromTheFileNameOrTheOption) {
 
 // The JSON layout by its definition: the order read off the join table (a
 // below or at b when a ∨ b = b) is the one of the meet table, 0 is the least
-// element and size - 1 the greatest, a place below another is smaller (the
-// places are a linear extension), and "covers" are the covering pairs of
-// that order, in order of the lower element, then the upper.
-void expectlayout(const nlohmann::json& j, const std::string& what) {
+// element and size - 1 the greatest, and "covers" are the covering pairs of
+// that order, in order of the lower element, then the upper. By height:
+// also a place below another is smaller (the places are a linear
+// extension).
+void expectlayout(const nlohmann::json& j, const std::string& what, bool byheight) {
     const int n = j["size"];
     ASSERT_EQ(j["elements"].size(), static_cast<size_t>(n)) << what;
     std::vector<std::vector<int>> join(n), meet(n);
@@ -379,7 +380,7 @@ void expectlayout(const nlohmann::json& j, const std::string& what) {
     for (int a = 0; a < n; ++a)
         for (int b = 0; b < n; ++b) {
             EXPECT_EQ(leq(a, b), meet[a][b] == a) << what << ": " << a << ", " << b;
-            if (leq(a, b)) {
+            if (byheight && leq(a, b)) {
                 EXPECT_LE(a, b) << what;
             }
         }
@@ -410,7 +411,7 @@ TEST(HasseCommand, JsonPlacesTheLeastFirstAndTheGreatestLast) {
         const auto r = run(latkit, {"hasse", "--free", folder, "-o", "l.json"}, dir.path());
         ASSERT_EQ(r.exitcode, 0) << r.err;
         const auto j = nlohmann::json::parse(dir.read("l.json"));
-        expectlayout(j, name);
+        expectlayout(j, name, true);
         // The elements are L's vectors, and join and meet are componentwise.
         const auto ls = lat::readtablefile(folder + "/lattices.txt");
         const auto fs = lat::readassignments(folder + "/assign.txt", ls).factors;
@@ -433,30 +434,37 @@ TEST(HasseCommand, JsonPlacesTheLeastFirstAndTheGreatestLast) {
                 }
             }
     }
-    // N5 and M3 with the greatest element listed first.
+    // N5 and M3 with the greatest element listed first; N5 again in an
+    // order that begins with the least and ends with the greatest, which
+    // is kept.
     dir.write("topfirst.txt",
               "\\beginposet\n\\name\nN5\n\\size\n5\n\\elements\n1 c b a 0\n\\edges\n0-a 0-b a-c b-1 c-1\n\\endposet\n"
               "\\beginposet\n\\name\nM3\n\\size\n5\n\\elements\na 1 0 b c\n\\edges\n0-a 0-b 0-c a-1 b-1 c-1\n"
-              "\\endposet\n\\enddata\n");
+              "\\endposet\n\\beginposet\n\\name\nN5kept\n\\size\n5\n\\elements\n0 c a b 1\n\\edges\n0-a 0-b a-c b-1 "
+              "c-1\n\\endposet\n\\enddata\n");
     const auto r = run(latkit, {"hasse", "topfirst.txt", "-o", "p.json"}, dir.path());
     ASSERT_EQ(r.exitcode, 0) << r.err;
     const std::string text = dir.read("p.json");
     const std::map<std::string, std::set<std::pair<std::string, std::string>>> edges = {
         {"N5", {{"0", "a"}, {"0", "b"}, {"a", "c"}, {"b", "1"}, {"c", "1"}}},
-        {"M3", {{"0", "a"}, {"0", "b"}, {"0", "c"}, {"a", "1"}, {"b", "1"}, {"c", "1"}}}};
+        {"M3", {{"0", "a"}, {"0", "b"}, {"0", "c"}, {"a", "1"}, {"b", "1"}, {"c", "1"}}},
+        {"N5kept", {{"0", "a"}, {"0", "b"}, {"a", "c"}, {"b", "1"}, {"c", "1"}}}};
     int lines = 0;
     for (size_t at = 0; at < text.size(); at = text.find('\n', at) + 1, ++lines) {
         const auto j = nlohmann::json::parse(text.substr(at, text.find('\n', at) - at));
         const std::string name = j["name"];
-        expectlayout(j, name);
+        expectlayout(j, name, name != "N5kept");
         const auto names = j["elements"].get<std::vector<std::string>>();
         EXPECT_EQ(names.front(), "0") << name;
         EXPECT_EQ(names.back(), "1") << name;
         std::set<std::pair<std::string, std::string>> named;
         for (const auto& [a, b] : j["covers"].get<std::vector<std::pair<int, int>>>()) named.emplace(names[a], names[b]);
         EXPECT_EQ(named, edges.at(name)) << name;
+        if (name == "N5kept") {
+            EXPECT_EQ(names, (std::vector<std::string>{"0", "c", "a", "b", "1"}));
+        }
     }
-    EXPECT_EQ(lines, 2);
+    EXPECT_EQ(lines, 3);
 }
 
 // The limits of L name what they are for: a picture laid out by Graphviz
