@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "formats/latticejson.h"
 #include "latkit/free.h"
 #include "platform/abend.h"
 #include "latkit/progressline.h"
@@ -26,12 +27,15 @@ FreeCount searchproduct(const lat::PairwiseProduct& product, const FreeInputs& i
     if (elements) {
         std::setvbuf(elements->stream(), nullptr, _IOFBF, 1 << 20);
         // One element a line: its components' names in factor order, one
-        // blank between them.
-        so.element = [&](const int* v) {
+        // blank between them, each as every output shows names (lat::utf8name).
+        std::vector<std::vector<std::string>> shown(nf);
+        for (int i = 0; i < nf; ++i)
+            for (const std::string& e : in.ls[in.fs[i].lat].names) shown[i].push_back(lat::utf8name(e));
+        so.element = [&line, &elements, nf, shown = std::move(shown)](const int* v) {
             line.clear();
             for (int i = 0; i < nf; ++i) {
                 if (i) line += ' ';
-                line += in.ls[in.fs[i].lat].names[v[i]];
+                line += shown[i][v[i]];
             }
             line += '\n';
             elements->write(line);

@@ -115,7 +115,7 @@ void runproduct(VarnelInput& in, varnel::Workspace& ws, int limit) {
     } catch (const varnel::ErrorStop& e) {
         if (ws.blsize > limit)
             throw platform::AbnormalEnd(1, "L has more than " + withcommas(static_cast<uint64_t>(limit)) +
-                              " elements, too many for a Hasse diagram that shows anything");
+                              " elements, more than latkit hasse builds for this output");
         throw platform::AbnormalEnd(1, "varnel stops: " + e.message);
     } catch (const platform::AbnormalEnd& e) {
         throw platform::AbnormalEnd(e.exitcode == 2 ? 2 : 1, e.message);

@@ -151,7 +151,7 @@ std::string report(const FreeOptions& o, const FreeInputs& in, const FreeCount& 
         if (vs.size() > shownmost) return;
         for (const auto& v : vs) {
             t += "  [";
-            for (int i = 0; i < nf; ++i) t += (i ? "," : "") + name(i, v[i]);
+            for (int i = 0; i < nf; ++i) t += (i ? "," : "") + lat::utf8name(name(i, v[i]));
             t += "]\n";
         }
     };

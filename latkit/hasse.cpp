@@ -3,21 +3,24 @@
 // direct product (--free), drawn by Graphviz, or as a page for a web browser
 // (hassepage.h).
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <filesystem>
 #include <memory>
 #include <span>
-#include <unordered_map>
 
 #include "formats/assignfile.h"
 #include "formats/latticejson.h"
 #include "formats/tablefile.h"
 #include "formats/posetfile.h"
 #include "lattice/equations/shortestterms.h"
+#include "lattice/free/pairwise.h"
 #include "latkit/commands.h"
 #include "platform/outputfile.h"
 #include "latkit/freeproduct.h"
 #include "latkit/hassediagram.h"
 #include "latkit/hassepage.h"
+#include "latkit/progressline.h"
 
 namespace latkit {
 
@@ -121,7 +124,6 @@ Diagram freediagram(const FreeInput& in, const FreeProduct& fp, const std::strin
     d.marks.assign(fp.size(), 0);
     d.xlabels.assign(fp.size(), "");
     d.labels = freelabels(in, fp, labels);
-    d.utf8 = labels == "terms";
     for (int a : fp.atoms) d.marks[a] = 2;
     for (int c : fp.coatoms) d.marks[c] = 2;
     const auto names = lat::generatornames(static_cast<int>(fp.generators.size()));
@@ -147,40 +149,102 @@ Diagram freediagram(const FreeInput& in, const FreeProduct& fp, const std::strin
     return d;
 }
 
-// L as one JSON object of the lattice layout (formats/latticejson.h): its
-// elements in varnel's order of discovery, named by their vectors.
-nlohmann::ordered_json freejson(const FreeInput& in, const FreeProduct& fp) {
-    const int n = fp.size(), nf = static_cast<int>(in.factors.size());
-    // The vectors by their bytes.
-    std::unordered_map<std::string, int> index;
-    for (int i = 0; i < n; ++i) index.emplace(std::string(fp.vectors[i].begin(), fp.vectors[i].end()), i);
-    auto table = [&](bool join) {
-        nlohmann::ordered_json t = nlohmann::ordered_json::array();
-        std::string w(static_cast<size_t>(nf), '\0');
-        for (int a = 0; a < n; ++a) {
-            nlohmann::ordered_json row = nlohmann::ordered_json::array();
-            for (int b = 0; b < n; ++b) {
-                for (int k = 0; k < nf; ++k) {
-                    const lat::Lattice& l = in.ls[in.factors[k].lat];
-                    w[k] = static_cast<char>(join ? l.j(fp.vectors[a][k], fp.vectors[b][k])
-                                                     : l.m(fp.vectors[a][k], fp.vectors[b][k]));
-                }
-                row.push_back(index.at(w));
-            }
-            t.push_back(std::move(row));
+// The places of the elements in the JSON layout (formats/latticejson.h),
+// 0 the least and n - 1 the greatest: a linear extension of the order given
+// by its covering pairs, the elements by their heights (the longest chain
+// below them; a < b gives a lower height), in their own order within a
+// height. Returns the element at each place.
+std::vector<int> byheight(int n, const std::vector<std::pair<int, int>>& covers) {
+    std::vector<std::vector<int>> upper(n);
+    std::vector<int> waiting(n, 0), height(n, 0), order;
+    for (auto [a, b] : covers) upper[a].push_back(b), ++waiting[b];
+    for (int e = 0; e < n; ++e)
+        if (waiting[e] == 0) order.push_back(e);
+    for (size_t k = 0; k < order.size(); ++k)
+        for (int b : upper[order[k]]) {
+            height[b] = std::max(height[b], height[order[k]] + 1);
+            if (--waiting[b] == 0) order.push_back(b);
         }
-        return t;
+    std::vector<int> at(n);
+    for (int e = 0; e < n; ++e) at[e] = e;
+    std::stable_sort(at.begin(), at.end(), [&](int a, int b) { return height[a] < height[b]; });
+    return at;
+}
+
+// The covering pairs renumbered by place, in order of the lower element,
+// then the upper.
+nlohmann::ordered_json placedcovers(const std::vector<std::pair<int, int>>& covers, const std::vector<int>& place) {
+    std::vector<std::pair<int, int>> placed;
+    for (auto [a, b] : covers) placed.emplace_back(place[a], place[b]);
+    std::sort(placed.begin(), placed.end());
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (auto [a, b] : placed) out.push_back({a, b});
+    return out;
+}
+
+// L as one line of the JSON layout (formats/latticejson.h), named by its
+// vectors, the elements by height (byheight). As the places are a linear
+// extension, a ∨ b is the lowest place of the common up-set of a and b, and
+// a ∧ b the highest of their common down-set: the up-sets and down-sets are
+// bit rows closed along the covering pairs, and the join and meet tables,
+// n² places each, are written a row at a time, not held as JSON values.
+void writefreejson(const std::string& path, const FreeProduct& fp) {
+    const int n = fp.size();
+    const std::vector<int> at = byheight(n, fp.covers);
+    std::vector<int> place(n);
+    for (int p = 0; p < n; ++p) place[at[p]] = p;
+    std::vector<std::vector<int>> uppers(n), lowers(n);  // by place
+    for (auto [a, b] : fp.covers) uppers[place[a]].push_back(place[b]), lowers[place[b]].push_back(place[a]);
+    const size_t words = (static_cast<size_t>(n) + 63) / 64;
+    std::vector<uint64_t> up(static_cast<size_t>(n) * words, 0), down(up.size(), 0);
+    auto row = [&](std::vector<uint64_t>& sets, int p) { return sets.data() + static_cast<size_t>(p) * words; };
+    for (int p = n; p-- > 0;) {
+        row(up, p)[p / 64] |= uint64_t{1} << (p % 64);
+        for (int q : uppers[p])
+            for (size_t w = 0; w < words; ++w) row(up, p)[w] |= row(up, q)[w];
+    }
+    for (int p = 0; p < n; ++p) {
+        row(down, p)[p / 64] |= uint64_t{1} << (p % 64);
+        for (int q : lowers[p])
+            for (size_t w = 0; w < words; ++w) row(down, p)[w] |= row(down, q)[w];
+    }
+    auto join = [&](int a, int b) {
+        const uint64_t *ra = row(up, a), *rb = row(up, b);
+        for (size_t w = static_cast<size_t>(std::max(a, b)) / 64;; ++w)
+            if (const uint64_t c = ra[w] & rb[w]) return static_cast<int>(w * 64) + std::countr_zero(c);
     };
-    nlohmann::ordered_json j;
-    j["name"] = "L";
-    j["size"] = n;
-    auto& elements = j["elements"] = nlohmann::ordered_json::array();
-    for (const auto& t : fp.texts) elements.push_back(lat::utf8name(t));
-    auto& covers = j["covers"] = nlohmann::ordered_json::array();
-    for (auto [a, b] : fp.covers) covers.push_back({a, b});
-    j["join"] = table(true);
-    j["meet"] = table(false);
-    return j;
+    auto meet = [&](int a, int b) {
+        const uint64_t *ra = row(down, a), *rb = row(down, b);
+        for (size_t w = static_cast<size_t>(std::min(a, b)) / 64;; --w)
+            if (const uint64_t c = ra[w] & rb[w]) return static_cast<int>(w * 64) + 63 - std::countl_zero(c);
+    };
+    nlohmann::ordered_json head;
+    head["name"] = "L";
+    head["size"] = n;
+    auto& elements = head["elements"] = nlohmann::ordered_json::array();
+    for (int p = 0; p < n; ++p) elements.push_back(lat::utf8name(fp.texts[at[p]]));
+    head["covers"] = placedcovers(fp.covers, place);
+    std::string text = head.dump();
+    text.pop_back();  // the closing brace; the tables follow
+    platform::OutputFile out(path);
+    out.write(text);
+    std::string line;
+    char digits[16];
+    for (const bool joins : {true, false}) {
+        out.write(joins ? ",\"join\":[" : "],\"meet\":[");
+        for (int a = 0; a < n; ++a) {
+            line = a ? ",[" : "[";
+            for (int b = 0; b < n; ++b) {
+                if (b) line += ',';
+                const auto end = std::to_chars(digits, digits + sizeof digits, joins ? join(a, b) : meet(a, b)).ptr;
+                line.append(digits, end);
+            }
+            line += ']';
+            out.write(line);
+        }
+    }
+    out.write("]}\n");
+    out.commit();
 }
 
 // The lattices among the posets as JSON, one object a line.
@@ -190,14 +254,32 @@ void writejson(const std::string& path, const std::vector<nlohmann::ordered_json
     out.commit();
 }
 
+// Each poset that is a lattice, its elements in their order in the file
+// when that begins with the least and ends with the greatest (a lattice
+// table file's always does), else by height (byheight): a poset file may
+// list them in any order.
 std::vector<nlohmann::ordered_json> posetsjson(const std::vector<lat::Poset>& posets) {
     std::vector<nlohmann::ordered_json> out;
     for (const lat::Poset& p : posets) {
+        const int n = static_cast<int>(p.names.size());
+        const lat::Set all = n == 64 ? ~lat::Set{0} : lat::bit(n) - 1;
+        const bool inplace = n > 0 && p.up[0] == all && std::all_of(p.up.begin(), p.up.end(), [&](lat::Set s) {
+            return lat::has(s, n - 1);
+        });
+        std::vector<int> at(n);
+        for (int e = 0; e < n; ++e) at[e] = e;
+        if (!inplace) at = byheight(n, p.covers());
+        std::vector<int> place(n);
+        for (int q = 0; q < n; ++q) place[at[q]] = q;
+        std::vector<lat::Set> up(n, 0);
+        for (int a = 0; a < n; ++a)
+            for (int b = 0; b < n; ++b)
+                if (lat::has(p.up[a], b)) up[place[a]] |= lat::bit(place[b]);
         lat::Lattice l;
-        if (!p.islattice || !lat::fromorder(p.up, l))
-            platform::badinputend(p.name + " is not a lattice; JSON is written for lattices (draw it as a picture)");
         l.name = p.name;
-        l.names = p.names;
+        for (int q = 0; q < n; ++q) l.names.push_back(p.names[at[q]]);
+        if (!p.islattice || !lat::fromorder(up, l))
+            platform::badinputend(p.name + " is not a lattice; JSON is written for lattices (draw it as a picture)");
         out.push_back(lat::latticejson(l));
     }
     return out;
@@ -336,8 +418,25 @@ PagePoset pagefree(const FreeInput& in, const FreeProduct& fp) {
     return q;
 }
 
-// The most elements of an L drawn on a page (a picture shows fewer).
-constexpr int maxpage = 10000;
+// The most elements of an L that latkit hasse builds: on a page, in Graphviz's
+// source (.dot) or as JSON. Its covering pairs are found by comparing every
+// pair of elements, and the JSON's join and meet tables have n² places each
+// (at 10,000 elements some 10^8 pairs, a JSON file of about a gigabyte).
+// A picture laid out by Graphviz shows at most maxpicture.
+constexpr int maxbuilt = 10000;
+
+// |L| counted first by the pairwise engine (stopping past limit), so that
+// an L too large is refused with the reason its output has, before it is
+// built.
+void checkfreesize(const FreeInput& in, int limit, const std::string& why) {
+    if (in.factors.empty()) return;
+    const lat::PairwiseProduct product(in.ls, in.factors);
+    lat::PairwiseProduct::Scratch scratch;
+    std::vector<int> all(in.factors.size());
+    for (size_t k = 0; k < all.size(); ++k) all[k] = static_cast<int>(k);
+    if (product.count(all, static_cast<uint64_t>(limit) + 1, scratch) > static_cast<uint64_t>(limit))
+        platform::badinputend("L has more than " + withcommas(static_cast<uint64_t>(limit)) + " elements, " + why);
+}
 
 void runhasse(const HasseOptions& o) {
     const bool jsonname = endsin(o.out, ".json"), htmlname = endsin(o.out, ".html") || endsin(o.out, ".htm");
@@ -367,10 +466,16 @@ void runhasse(const HasseOptions& o) {
         const FreeInput in = readfreeinput(o.args);
         // varnel's workspace holds three generators; more are closed by
         // their shortest terms.
-        const int limit = html ? maxpage : maxpicture;
+        const bool laidout = !json && !html && *format != Format::dot;
+        const int limit = laidout ? maxpicture : maxbuilt;
+        checkfreesize(in, limit,
+                      laidout ? "more than a picture laid out by Graphviz shows (.dot, .json and .html take up to " +
+                                    withcommas(static_cast<uint64_t>(maxbuilt)) + ")"
+                              : "the most that latkit hasse builds (it compares every pair of elements, and JSON holds "
+                                "tables of n² places)");
         const FreeProduct fp = in.factors[0].generators() == 3 ? buildfreeproduct(in.ls, in.factors, limit)
                                                                : buildfreeclosure(in.ls, in.factors, limit);
-        if (json) return writejson(o.out, {freejson(in, fp)});
+        if (json) return writefreejson(o.out, fp);
         if (html) return writehassepage(o.out, {pagefree(in, fp)});
         diagrams.push_back(freediagram(in, fp, o.labels, caption));
     } else {
@@ -402,7 +507,8 @@ void addhasse(CLI::App& app) {
     sub->add_option("--format", o->format,
                     "svg, png, pdf, dot (the Graphviz source, without layout), html (a page for a web browser: "
                     "find elements by name or term, see what lies above and below them) or json (the lattices themselves, "
-                    "one JSON object a line: name, size, elements, covers, join, meet)")
+                    "one JSON object a line: name, size, elements (0 the least, size - 1 the greatest), covers, join, "
+                    "meet)")
         ->check(CLI::IsMember({"svg", "png", "pdf", "dot", "html", "json"}));
     sub->add_flag("--free", o->free,
                   "draw the lattice L generated by x, y, z, as varnel builds it (with N generators: closed by "

@@ -27,6 +27,7 @@
 #include <cstring>
 #include <memory>
 
+#include "formats/latticejson.h"
 #include "latkit/commands.h"
 #include "platform/outputfile.h"
 
@@ -41,34 +42,28 @@ int collect(char* text) {
     return 0;
 }
 
-// Graphviz reads labels as UTF-8; the element names of the poset files are
-// bytes of the Windows-1252 code page (the section sign A7 is the one byte
-// above 127 they may hold), so bytes above 127 are written as the Latin-1
-// characters of the same number. A backslash is doubled, since Graphviz
-// reads "\n", "\N" and the like in labels as escapes.
-// A name of more than maxlabel bytes is cut there and ends in "...": a
-// name of thousands of characters would make a picture of gigabytes. The
+// Graphviz reads labels as UTF-8; every text is put in as lat::utf8name
+// reads it (names of the files in any case, our own text and terms as they
+// are, being UTF-8 already). A backslash is doubled, since Graphviz reads
+// "\n", "\N" and the like in labels as escapes.
+// A name of more than maxlabel characters is cut there and ends in "...":
+// a name of thousands of characters would make a picture of gigabytes. The
 // caption is our own text and is never cut.
 constexpr size_t maxlabel = 60;
 
-std::string labeltext(const std::string& text, bool utf8 = false, bool cut = true) {
-    std::string s = text;
-    if (cut && s.size() > maxlabel) {
-        size_t cut = maxlabel - 3;
-        // Not inside a UTF-8 character.
-        while (utf8 && cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
-        s = s.substr(0, cut) + "...";
+std::string labeltext(const std::string& text, bool cut = true) {
+    std::string s = lat::utf8name(text);
+    // The characters: the bytes that do not continue one.
+    size_t chars = 0, keep = s.size();
+    for (size_t k = 0; k < s.size(); ++k) {
+        if ((static_cast<unsigned char>(s[k]) & 0xC0) == 0x80) continue;
+        if (chars++ == maxlabel - 3) keep = k;
     }
+    if (cut && chars > maxlabel) s = s.substr(0, keep) + "...";
     std::string out;
-    for (unsigned char c : s) {
-        if (c >= 0x80 && !utf8) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c == '\\') {
-            out += "\\\\";
-        } else {
-            out += static_cast<char>(c);
-        }
+    for (char c : s) {
+        if (c == '\\') out += "\\\\";
+        else out += c;
     }
     return out;
 }
@@ -91,7 +86,7 @@ std::unique_ptr<Agraph_t, GraphCloser> build(const std::vector<Diagram>& diagram
     set(g.get(), "nodesep", "0.3");
     set(g.get(), "ranksep", "0.45");
     if (!caption.empty()) {
-        set(g.get(), "label", labeltext(caption, true, false));
+        set(g.get(), "label", labeltext(caption, false));
         set(g.get(), "labelloc", "b");
         set(g.get(), "fontsize", "12");
     }
@@ -113,7 +108,7 @@ std::unique_ptr<Agraph_t, GraphCloser> build(const std::vector<Diagram>& diagram
             std::string name = "p";
             name.append(std::to_string(d)).append("_").append(std::to_string(e));
             Agnode_t* v = agnode(sub, const_cast<char*>(name.c_str()), 1);
-            set(v, "label", labeltext(dg.labels[e], dg.utf8));
+            set(v, "label", labeltext(dg.labels[e]));
             set(v, "fontsize", "11");
             if (dg.boxes) {
                 set(v, "shape", "box");

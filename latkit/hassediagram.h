@@ -20,7 +20,6 @@ struct Diagram {
     // Text beside a node (the generator names); empty: none.
     std::vector<std::string> xlabels;
     bool boxes = false;  // long labels: rounded boxes instead of circles
-    bool utf8 = false;   // the labels are UTF-8 text (terms), not names of a file
 };
 
 enum class Format { svg, png, pdf, dot };

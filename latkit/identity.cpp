@@ -116,13 +116,16 @@ void runidentity(const IdentityArgs& a) {
         std::printf("%s\n", j.dump().c_str());
     } else if (failed) {
         const lat::Lattice& l = K[r.lattice];
-        std::printf("fails: %s in %s (lattice %d of K, %s)\n", text.c_str(), l.name.c_str(), r.lattice + 1, what.c_str());
+        // Names as every output shows them (lat::utf8name), as in the JSON.
+        auto name = [&](int e) { return lat::utf8name(l.names[e]); };
+        std::printf("fails: %s in %s (lattice %d of K, %s)\n", text.c_str(), lat::utf8name(l.name).c_str(),
+                    r.lattice + 1, what.c_str());
         std::string values;
         for (size_t v = 0; v < e.vars.size(); ++v)
-            values += (v ? ", " : "") + e.vars[v] + " = " + l.names[r.values[v]];
+            values += (v ? ", " : "") + e.vars[v] + " = " + name(r.values[v]);
         std::printf("  at %s\n", values.c_str());
-        std::printf("  left side %s = %s\n", lat::print(e.left, e.vars).c_str(), l.names[r.left].c_str());
-        std::printf("  right side %s = %s\n", lat::print(e.right, e.vars).c_str(), l.names[r.right].c_str());
+        std::printf("  left side %s = %s\n", lat::print(e.left, e.vars).c_str(), name(r.left).c_str());
+        std::printf("  right side %s = %s\n", lat::print(e.right, e.vars).c_str(), name(r.right).c_str());
     } else if (complete) {
         std::printf("holds: %s in every lattice of K (%s), so in the variety K generates\n", text.c_str(), what.c_str());
     } else {

@@ -105,7 +105,12 @@ void printjson(const Finding& f) {
     std::printf("%s\n", j.dump().c_str());
 }
 
-void printtext(const Finding& f) {
+void printtext(const Finding& found) {
+    // Names as every output shows them (lat::utf8name), as in the JSON.
+    lat::Lattice shown = found.m;
+    shown.name = lat::utf8name(shown.name);
+    for (std::string& e : shown.names) e = lat::utf8name(e);
+    const Finding f{shown, found.r, found.blocks, found.lattices, lat::utf8name(found.what), found.seconds};
     const lat::Lattice& m = f.m;
     const lat::MembershipResult& r = f.r;
     const int k = static_cast<int>(r.generators.size());

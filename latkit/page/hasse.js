@@ -119,16 +119,22 @@
   }
 
   // The value of the term text: variables are the generators' names (or,
-  // for a poset without generators, element names).
+  // for a poset without generators, element names). Only parentheses
+  // recurse, at most maxdepth levels as on the command line (a deeper term
+  // is refused before the script's stack runs out).
+  const maxdepth = 1000;
   function evaluate(text) {
     const ts = tokens(text);
-    let k = 0;
+    let k = 0, depth = 0;
     const fail = (what) => { throw new Error(what + ' at character ' + ts[k].pos); };
     const operand = () => {
       const t = ts[k];
       if (t.kind === 'open') {
+        if (depth >= maxdepth) fail('parentheses nested too deeply (deeper than ' + maxdepth + ')');
         ++k;
+        ++depth;
         const v = joins();
+        --depth;
         if (ts[k].kind !== 'close') fail('")" expected');
         ++k;
         return v;

@@ -118,11 +118,14 @@ int dropimages(const std::vector<Lattice>& K, std::vector<Candidate>& chosen) {
 
 // The lattices and factors written for the classes kept: each sublattice
 // as the first lattice of K isomorphic to it, or as its canonical copy
-// under its catalogue name.
+// under its catalogue name. The candidates' sources are the lattices of
+// `from`, whose first `given` are K; the rest (quotients of sublattices)
+// lend no names, so a quotient not isomorphic to a lattice of K is named
+// as any other generated lattice.
 class Writer {
 public:
-    Writer(const std::vector<Lattice>& K, Variety& v) : K_(K), v_(v) {
-        for (size_t k = 0; k < K.size(); ++k) kclass_.emplace(canonicalkey(K[k]), static_cast<int>(k));
+    Writer(const std::vector<Lattice>& from, size_t given, Variety& v) : K_(from), v_(v) {
+        for (size_t k = 0; k < given; ++k) kclass_.emplace(canonicalkey(from[k]), static_cast<int>(k));
     }
 
     void add(const Candidate& c) {
@@ -207,7 +210,7 @@ Variety buildvariety(const std::vector<Lattice>& K, const VarietyOptions& opts) 
         if (kept(K[c.source], c, opts)) chosen.push_back(std::move(c));
     if (!opts.spectra) v.images = dropimages(K, chosen);
     if (!opts.irreducible) {
-        Writer w(K, v);
+        Writer w(K, K.size(), v);
         for (const auto& c : chosen) w.add(c);
         return v;
     }
@@ -234,7 +237,7 @@ Variety buildvariety(const std::vector<Lattice>& K, const VarietyOptions& opts) 
         }
     }
     v.images += dropimages(all, reduced);
-    Writer w(all, v);
+    Writer w(all, K.size(), v);
     for (const auto& c : reduced) w.add(c);
     return v;
 }

@@ -5,6 +5,8 @@
 // XML; the errors end with one line on standard error and their exit codes.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -358,6 +360,161 @@ TEST(HasseCommand, FormatFromTheFileNameOrTheOption) {
     const std::string dot = dir.read("a.dot");
     EXPECT_NE(dot.find("rankdir=BT"), std::string::npos);
     EXPECT_NE(dot.find("dir=none"), std::string::npos);
+}
+
+// The JSON layout by its definition: the order read off the join table (a
+// below or at b when a ∨ b = b) is the one of the meet table, 0 is the least
+// element and size - 1 the greatest, and "covers" are the covering pairs of
+// that order, in order of the lower element, then the upper. By height:
+// also a place below another is smaller (the places are a linear
+// extension).
+void expectlayout(const nlohmann::json& j, const std::string& what, bool byheight) {
+    const int n = j["size"];
+    ASSERT_EQ(j["elements"].size(), static_cast<size_t>(n)) << what;
+    std::vector<std::vector<int>> join(n), meet(n);
+    for (int a = 0; a < n; ++a) {
+        join[a] = j["join"][a].get<std::vector<int>>();
+        meet[a] = j["meet"][a].get<std::vector<int>>();
+    }
+    auto leq = [&](int a, int b) { return join[a][b] == b; };
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b < n; ++b) {
+            EXPECT_EQ(leq(a, b), meet[a][b] == a) << what << ": " << a << ", " << b;
+            if (byheight && leq(a, b)) {
+                EXPECT_LE(a, b) << what;
+            }
+        }
+    for (int b = 0; b < n; ++b) {
+        EXPECT_TRUE(leq(0, b)) << what << ": 0 is not below " << b;
+        EXPECT_TRUE(leq(b, n - 1)) << what << ": " << b << " is not below " << n - 1;
+    }
+    std::vector<std::pair<int, int>> covers;
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b < n; ++b) {
+            if (a == b || !leq(a, b)) continue;
+            bool between = false;
+            for (int c = 0; c < n && !between; ++c) between = c != a && c != b && leq(a, c) && leq(c, b);
+            if (!between) covers.emplace_back(a, b);
+        }
+    const auto written = j["covers"].get<std::vector<std::pair<int, int>>>();
+    EXPECT_EQ(written, covers) << what;
+}
+
+// hasse -o FILE.json numbers the elements as the JSON layout says (0 the
+// least, size - 1 the greatest), for L of --free (found in varnel's order
+// of discovery, least element not first) and for a poset file that lists
+// the greatest element first; the names go with their elements.
+TEST(HasseCommand, JsonPlacesTheLeastFirstAndTheGreatestLast) {
+    TempDir dir;
+    for (const std::string name : {"fd3", "fn5"}) {
+        const std::string folder = bench + "/" + name;
+        const auto r = run(latkit, {"hasse", "--free", folder, "-o", "l.json"}, dir.path());
+        ASSERT_EQ(r.exitcode, 0) << r.err;
+        const auto j = nlohmann::json::parse(dir.read("l.json"));
+        expectlayout(j, name, true);
+        // The elements are L's vectors, and join and meet are componentwise.
+        const auto ls = lat::readtablefile(folder + "/lattices.txt");
+        const auto fs = lat::readassignments(folder + "/assign.txt", ls).factors;
+        std::map<std::string, std::vector<int>> vector;
+        for (const auto& v : closure(folder).elems) {
+            std::string t = "[";
+            for (size_t k = 0; k < fs.size(); ++k) t += (k ? "," : "") + ls[fs[k].lat].names[v[k]];
+            vector[t + "]"] = v;
+        }
+        const auto names = j["elements"].get<std::vector<std::string>>();
+        ASSERT_EQ(names.size(), vector.size()) << name;
+        for (size_t a = 0; a < names.size(); ++a)
+            for (size_t b = 0; b < names.size(); ++b) {
+                const auto &va = vector.at(names[a]), &vb = vector.at(names[b]);
+                const auto &vj = vector.at(names[j["join"][a][b].get<size_t>()]),
+                           &vm = vector.at(names[j["meet"][a][b].get<size_t>()]);
+                for (size_t k = 0; k < fs.size(); ++k) {
+                    EXPECT_EQ(vj[k], ls[fs[k].lat].j(va[k], vb[k])) << name;
+                    EXPECT_EQ(vm[k], ls[fs[k].lat].m(va[k], vb[k])) << name;
+                }
+            }
+    }
+    // N5 and M3 with the greatest element listed first; N5 again in an
+    // order that begins with the least and ends with the greatest, which
+    // is kept.
+    dir.write("topfirst.txt",
+              "\\beginposet\n\\name\nN5\n\\size\n5\n\\elements\n1 c b a 0\n\\edges\n0-a 0-b a-c b-1 c-1\n\\endposet\n"
+              "\\beginposet\n\\name\nM3\n\\size\n5\n\\elements\na 1 0 b c\n\\edges\n0-a 0-b 0-c a-1 b-1 c-1\n"
+              "\\endposet\n\\beginposet\n\\name\nN5kept\n\\size\n5\n\\elements\n0 c a b 1\n\\edges\n0-a 0-b a-c b-1 "
+              "c-1\n\\endposet\n\\enddata\n");
+    const auto r = run(latkit, {"hasse", "topfirst.txt", "-o", "p.json"}, dir.path());
+    ASSERT_EQ(r.exitcode, 0) << r.err;
+    const std::string text = dir.read("p.json");
+    const std::map<std::string, std::set<std::pair<std::string, std::string>>> edges = {
+        {"N5", {{"0", "a"}, {"0", "b"}, {"a", "c"}, {"b", "1"}, {"c", "1"}}},
+        {"M3", {{"0", "a"}, {"0", "b"}, {"0", "c"}, {"a", "1"}, {"b", "1"}, {"c", "1"}}},
+        {"N5kept", {{"0", "a"}, {"0", "b"}, {"a", "c"}, {"b", "1"}, {"c", "1"}}}};
+    int lines = 0;
+    for (size_t at = 0; at < text.size(); at = text.find('\n', at) + 1, ++lines) {
+        const auto j = nlohmann::json::parse(text.substr(at, text.find('\n', at) - at));
+        const std::string name = j["name"];
+        expectlayout(j, name, name != "N5kept");
+        const auto names = j["elements"].get<std::vector<std::string>>();
+        EXPECT_EQ(names.front(), "0") << name;
+        EXPECT_EQ(names.back(), "1") << name;
+        std::set<std::pair<std::string, std::string>> named;
+        for (const auto& [a, b] : j["covers"].get<std::vector<std::pair<int, int>>>()) named.emplace(names[a], names[b]);
+        EXPECT_EQ(named, edges.at(name)) << name;
+        if (name == "N5kept") {
+            EXPECT_EQ(names, (std::vector<std::string>{"0", "c", "a", "b", "1"}));
+        }
+    }
+    EXPECT_EQ(lines, 3);
+}
+
+// The limits of L name what they are for: a picture laid out by Graphviz
+// shows at most 2,000 elements; the page, the Graphviz source and JSON take
+// up to 10,000 and need no picture (nor terms: FD(5), 7,579 elements, on
+// five generators, as Graphviz's source).
+TEST(HasseCommand, LargeLatticesAsJsonAndGraphvizSource) {
+    TempDir dir;
+    auto r = run(latkit, {"hasse", "--free", bench + "/small6", "-o", "s6.json"}, dir.path());
+    ASSERT_EQ(r.exitcode, 0) << r.err;
+    const std::string json = dir.read("s6.json");
+    EXPECT_EQ(json.rfind("{\"name\":\"L\",\"size\":2603,\"elements\":[", 0), 0u);
+    EXPECT_EQ(json.substr(json.size() - 4), "]]}\n");
+    EXPECT_EQ(std::count(json.begin(), json.end(), '\n'), 1);
+
+    // FD(5): the 30 non-constant 0-1 vectors of five generators.
+    std::string assign;
+    for (int v = 1; v < 31; ++v) {
+        assign += "\\lattice=C2 \\with";
+        for (int g = 0; g < 5; ++g) assign += " x" + std::to_string(g + 1) + "=" + std::to_string((v >> g) & 1);
+        assign += "\n";
+    }
+    dir.write("assign5.txt", assign + "% end\n");
+    const std::string c2 = bench + "/fd3/lattices.txt";
+    r = run(latkit, {"hasse", "--free", c2, "assign5.txt", "-o", "fd5.dot"}, dir.path());
+    ASSERT_EQ(r.exitcode, 0) << r.err;
+    const std::string dot = dir.read("fd5.dot");
+    EXPECT_EQ(dot.rfind("digraph", 0), 0u);
+    const std::regex edge("p0_[0-9]+ -> p0_[0-9]+");
+    EXPECT_EQ(std::distance(std::sregex_iterator(dot.begin(), dot.end(), edge), std::sregex_iterator()), 35510);
+
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } refused[] = {
+        {{bench + "/small6", "-o", "a.svg"},
+         "L has more than 2,000 elements, more than a picture laid out by Graphviz shows (.dot, .json and .html take "
+         "up to 10,000)"},
+        {{c2, "assign5.txt", "-o", "a.png"}, "L has more than 2,000 elements, more than a picture"},
+        {{bench + "/small7", "-o", "a.json"}, "L has more than 10,000 elements, the most that latkit hasse builds"},
+        {{bench + "/small7", "-o", "a.dot"}, "L has more than 10,000 elements, the most that latkit hasse builds"},
+    };
+    for (const auto& c : refused) {
+        std::vector<std::string> args{"hasse", "--free"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        r = run(latkit, args, dir.path());
+        EXPECT_EQ(r.exitcode, 1) << c.args.back();
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(dir.exists(c.args.back())) << c.args.back();
+    }
 }
 
 TEST(HasseCommand, ErrorsEndWithOneLineAndTheirExitCode) {

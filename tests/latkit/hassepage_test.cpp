@@ -346,6 +346,22 @@ TEST(HassePage, TheSearchFindsATermAtItsValueAndCentresIt) {
         }
         b.key("Escape");
     }
+    // Parentheses nest at most 1,000 deep, as on the command line: a deeper
+    // term is refused with that reason, not with the script's stack.
+    for (const auto& [depth, found] : {std::pair{1000, true}, {1001, false}, {20000, false}}) {
+        const std::string term = std::string(static_cast<size_t>(depth), '(') + "x" + std::string(static_cast<size_t>(depth), ')');
+        b.eval("document.getElementById('query').value = '" + term + "'; document.getElementById('query').focus()");
+        b.key("Enter");
+        const auto r = b.eval("({found: hassepage.found(), message: document.getElementById('message').textContent})");
+        const std::string message = r["message"];
+        EXPECT_EQ(r["found"].get<int>() >= 0, found) << depth << ": " << message.substr(message.size() - 100);
+        if (!found) {
+            EXPECT_NE(message.find("; as a term: parentheses nested too deeply (deeper than 1000) at character 1001."),
+                      std::string::npos)
+                << depth << ": " << message.substr(message.size() - 100);
+        }
+        b.key("Escape");
+    }
     // Four generators x, y, z, w: the free distributive lattice FD(4) (166
     // elements) in the product of the 14 nonconstant 0-1 vectors.
     std::string assign;

@@ -2,6 +2,7 @@
 // varnel, and varnel finds the free lattices of the varieties in them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "common/runner.h"
@@ -68,6 +69,47 @@ TEST(LatkitVariety, FreeLatticesThroughVarnel) {
         expectordanikagrees(dir, sub);
         EXPECT_EQ(varnelsize(dir, sub), c.size) << c.args[0];
     }
+}
+
+// --irreducible on lattice table files: the quotients that are no lattice
+// of K are written under their catalogue names (L<n>_<i>), so Ordanik and
+// varnel read the files back, and varnel finds the same free lattice as
+// from all the factors. B2, N5 and C3 have proper quotients; in --up-to 5
+// every quotient is a lattice of K.
+TEST(LatkitVariety, IrreducibleFromFiles) {
+    TempDir dir;
+    dir.write("b2.txt", tablefile({lattest::b2()}));
+    dir.write("n5.txt", tablefile({lattest::n5()}));
+    dir.write("m3c3.txt", tablefile({lattest::m3(), lattest::chain(3)}));
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> given;  // the names of K
+        long size;
+    };
+    const Case cases[] = {
+        {{"b2.txt"}, {"B2"}, 18},
+        {{"n5.txt"}, {"N5"}, 99},
+        {{"m3c3.txt"}, {"M3", "C3"}, 28},
+        {{"--up-to", "5"}, {}, 379},
+    };
+    int k = 0;
+    for (const auto& c : cases) {
+        const std::string sub = "si" + std::to_string(++k);
+        std::vector<std::string> args = {"variety", "--irreducible", "-o", sub};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto r = run(latkit, args, dir.path());
+        ASSERT_EQ(r.exitcode, 0) << c.args[0] << ": " << r.err;
+        EXPECT_NE(r.out.find("subdirectly irreducible quotient"), std::string::npos) << r.out;
+        expectordanikagrees(dir, sub);
+        EXPECT_EQ(varnelsize(dir, sub), c.size) << c.args[0];
+        for (const lat::Lattice& l : lat::readtablefile(dir.file(sub + "/lattices.txt"))) {
+            const bool given = std::find(c.given.begin(), c.given.end(), l.name) != c.given.end();
+            EXPECT_TRUE(given || std::regex_match(l.name, std::regex("L[0-9]+_[0-9]+"))) << c.args[0] << ": " << l.name;
+        }
+    }
+    // B2's quotients are two-element chains: one lattice, L2_1.
+    EXPECT_EQ(lat::readtablefile(dir.file("si1/lattices.txt")).size(), 1u);
+    EXPECT_NE(dir.read("si1/assign.txt").find("\\lattice=L2_1 \\with"), std::string::npos) << dir.read("si1/assign.txt");
 }
 
 TEST(LatkitVariety, NamesAndFactorLines) {
