@@ -18,7 +18,8 @@
 #include "lattice/free/bigcount.h"
 #include "lattice/properties/properties.h"
 #include "latkit/commands.h"
-#include "latkit/freeproduct.h"
+#include "lattice/equations/shortestterms.h"
+#include "lattice/equations/term.h"
 #include "latkit/progressline.h"
 
 namespace latkit {
@@ -31,6 +32,7 @@ struct DescribeOptions {
     std::vector<std::string> properties;
     bool free = false;
     bool json = false;
+    std::string names = "vectors";
     int sublattices = lat::numbersublattices;
 };
 
@@ -159,11 +161,57 @@ std::vector<Described> chosen(const std::string& path, const std::vector<std::st
     return out;
 }
 
-// L of --free as a lattice: the elements renumbered in an order in which
-// each comes after its lower covers (the least first, the greatest last),
-// named by their vectors; a v b is the first element of that order above
-// both, a ^ b the last below both.
-Described freelattice(const std::vector<std::string>& args) {
+// A table from keys of `words` 64-bit words to element numbers (open
+// addressing; each element's key is kept in keys).
+class KeyTable {
+public:
+    KeyTable(const std::vector<uint64_t>& keys, size_t words, int n) : keys_(keys), words_(words) {
+        size_t size = 16;
+        while (size < 2 * static_cast<size_t>(n)) size *= 2;
+        slots_.assign(size, -1);
+        for (int e = 0; e < n; ++e) {
+            size_t at = hash(&keys[words * e]) & (size - 1);
+            while (slots_[at] >= 0) at = (at + 1) & (size - 1);
+            slots_[at] = e;
+        }
+    }
+    int find(const uint64_t* key) const {
+        for (size_t at = hash(key) & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+            const int e = slots_[at];
+            if (e < 0) return e;
+            const uint64_t* k = &keys_[words_ * e];
+            size_t w = 0;
+            while (w < words_ && k[w] == key[w]) ++w;
+            if (w == words_) return e;
+        }
+    }
+
+private:
+    size_t hash(const uint64_t* key) const {
+        uint64_t h = 0x9e3779b97f4a7c15ULL;
+        for (size_t w = 0; w < words_; ++w) {
+            h ^= key[w] + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+            h *= 0xbf58476d1ce4e5b9ULL;
+        }
+        return static_cast<size_t>(h ^ (h >> 31));
+    }
+    const std::vector<uint64_t>& keys_;
+    size_t words_;
+    std::vector<int> slots_;
+};
+
+// L of --free as a lattice. Its elements are the vectors that the
+// generators' shortest terms reach, renumbered by the sum of the heights of
+// their components (a < b makes it larger, so the least element comes
+// first and the greatest last). a <= b when every component of a lies
+// below or at that of b: with the up-sets of the components laid side by
+// side as one row of bits, when the row of b lies within that of a. b
+// covers a when it is the first element of the order above a that lies
+// above no cover of a found before it. Every element is the meet of the
+// meet-irreducibles above it, so a v b is the element whose set of
+// meet-irreducibles above is the common part of those of a and b; a ^ b
+// likewise by the join-irreducibles below.
+Described freelattice(const std::vector<std::string>& args, bool terms) {
     std::string latpath, asgpath;
     if (args.size() == 2) {
         latpath = args[0];
@@ -179,82 +227,113 @@ Described freelattice(const std::vector<std::string>& args) {
     }
     const std::vector<lat::Lattice> ls = lat::readtablefile(latpath);
     const std::vector<lat::Factor> factors = lat::readassignments(asgpath, ls).factors;
-    FreeProduct fp;
+    if (factors.empty()) platform::badinputend(asgpath + " has no factors");
+    std::optional<lat::ShortestTerms> found;
     try {
-        fp = factors.at(0).generators() == 3 ? buildfreeproduct(ls, factors, maxdescribed)
-                                             : buildfreeclosure(ls, factors, maxdescribed);
+        found.emplace(lat::shortestterms(ls, factors, static_cast<size_t>(maxdescribed)));
     } catch (const platform::AbnormalEnd& e) {
-        if (e.message.rfind("L has more than", 0) == 0 ||
-            e.message.rfind("the generated sublattice has more than", 0) == 0)
+        if (e.message.rfind("the generated sublattice has more than", 0) == 0)
             platform::badinputend("L has more than " + withcommas(static_cast<uint64_t>(maxdescribed)) +
                                   " elements; latkit describe takes at most that many");
         throw;
     }
-    const int n = fp.size();
-    std::vector<std::vector<int>> up(n), down(n);
-    for (auto [a, b] : fp.covers) {
-        up[a].push_back(b);
-        down[b].push_back(a);
+    const lat::ShortestTerms& st = *found;
+    const int n = static_cast<int>(st.size()), nf = static_cast<int>(factors.size());
+    // The new order, and the rows of component up-sets.
+    std::vector<size_t> start(nf + 1, 0);
+    for (int k = 0; k < nf; ++k) start[k + 1] = start[k] + static_cast<size_t>(ls[factors[k].lat].n);
+    const size_t uwords = (start[nf] + 63) / 64;
+    std::vector<int> key(n, 0), order(n);
+    for (int e = 0; e < n; ++e) {
+        const auto v = st.vector(e);
+        for (int k = 0; k < nf; ++k) {
+            const lat::Lattice& f = ls[factors[k].lat];
+            for (int c = 0; c < f.n; ++c) key[e] += f.leq(c, v[k]);
+        }
     }
-    std::vector<int> waiting(n), order;
-    for (int e = 0; e < n; ++e)
-        if ((waiting[e] = static_cast<int>(down[e].size())) == 0) order.push_back(e);
-    for (size_t k = 0; k < order.size(); ++k)
-        for (int b : up[order[k]])
-            if (--waiting[b] == 0) order.push_back(b);
-    std::vector<int> pos(n);
-    for (int k = 0; k < n; ++k) pos[order[k]] = k;
+    for (int e = 0; e < n; ++e) order[e] = e;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key[a] < key[b]; });
+    std::vector<uint64_t> ups(uwords * n, 0);
+    for (int p = 0; p < n; ++p) {
+        const auto v = st.vector(order[p]);
+        for (int k = 0; k < nf; ++k) {
+            const lat::Lattice& f = ls[factors[k].lat];
+            for (int c = 0; c < f.n; ++c)
+                if (f.leq(v[k], c)) ups[uwords * p + (start[k] + c) / 64] |= uint64_t{1} << ((start[k] + c) % 64);
+        }
+    }
+    const size_t words = (static_cast<size_t>(n) + 63) / 64;
+    std::vector<uint64_t> above(words * n, 0), below(words * n, 0);  // strictly
+    for (int a = 0; a < n; ++a)
+        for (int b = a + 1; b < n; ++b) {
+            bool le = true;
+            for (size_t w = 0; w < uwords && le; ++w) le = (ups[uwords * b + w] & ~ups[uwords * a + w]) == 0;
+            if (!le) continue;
+            above[words * a + b / 64] |= uint64_t{1} << (b % 64);
+            below[words * b + a / 64] |= uint64_t{1} << (a % 64);
+        }
     lat::AnyLattice l;
     l.name = "L";
     l.n = n;
     l.upper.resize(n);
     l.lower.resize(n);
-    for (int k = 0; k < n; ++k) {
-        l.names.push_back(fp.texts[order[k]]);
-        for (int b : up[order[k]]) l.upper[k].push_back(pos[b]);
-        for (int a : down[order[k]]) l.lower[k].push_back(pos[a]);
-        std::sort(l.upper[k].begin(), l.upper[k].end());
-        std::sort(l.lower[k].begin(), l.lower[k].end());
+    std::vector<uint64_t> covered(words);
+    for (int a = 0; a < n; ++a) {
+        std::fill(covered.begin(), covered.end(), 0);
+        for (size_t w = 0; w < words; ++w)
+            for (uint64_t bits = above[words * a + w]; bits; bits &= bits - 1) {
+                const int b = static_cast<int>(w * 64) + std::countr_zero(bits);
+                if ((covered[w] >> (b % 64)) & 1) continue;
+                l.upper[a].push_back(b);
+                l.lower[b].push_back(a);
+                for (size_t x = w; x < words; ++x) covered[x] |= above[words * b + x];
+            }
     }
-    // Up-sets and down-sets as rows of bits, by the new numbers.
-    const size_t words = (static_cast<size_t>(n) + 63) / 64;
-    std::vector<uint64_t> above(words * n, 0), below(words * n, 0);
-    for (int k = n - 1; k >= 0; --k) {
-        uint64_t* r = &above[words * k];
-        r[k >> 6] |= uint64_t{1} << (k & 63);
-        for (int b : l.upper[k])
-            for (size_t w = 0; w < words; ++w) r[w] |= above[words * b + w];
+    // The sets of meet-irreducibles above and join-irreducibles below.
+    std::vector<int> J, M;
+    for (int e = 0; e < n; ++e) {
+        if (l.lower[e].size() == 1) J.push_back(e);
+        if (l.upper[e].size() == 1) M.push_back(e);
     }
-    for (int k = 0; k < n; ++k) {
-        uint64_t* r = &below[words * k];
-        r[k >> 6] |= uint64_t{1} << (k & 63);
-        for (int a : l.lower[k])
-            for (size_t w = 0; w < words; ++w) r[w] |= below[words * a + w];
+    const size_t mw = std::max<size_t>(1, (M.size() + 63) / 64), jw = std::max<size_t>(1, (J.size() + 63) / 64);
+    std::vector<uint64_t> mset(mw * n, 0), jset(jw * n, 0);
+    auto has = [&](const std::vector<uint64_t>& rows, int r, int c) { return (rows[words * r + c / 64] >> (c % 64)) & 1; };
+    for (int e = 0; e < n; ++e) {
+        for (size_t i = 0; i < M.size(); ++i)
+            if (e == M[i] || has(above, e, M[i])) mset[mw * e + i / 64] |= uint64_t{1} << (i % 64);
+        for (size_t i = 0; i < J.size(); ++i)
+            if (e == J[i] || has(below, e, J[i])) jset[jw * e + i / 64] |= uint64_t{1} << (i % 64);
     }
-    l.join.assign(static_cast<size_t>(n) * n, 0);
-    l.meet.assign(static_cast<size_t>(n) * n, 0);
-    for (int a = 0; a < n; ++a)
-        for (int b = a; b < n; ++b) {
-            const uint64_t *ua = &above[words * a], *ub = &above[words * b];
-            uint32_t j = static_cast<uint32_t>(n - 1);
-            for (size_t w = static_cast<size_t>(b) >> 6; w < words; ++w)
-                if (const uint64_t both = ua[w] & ub[w]) {
-                    j = static_cast<uint32_t>(w * 64 + std::countr_zero(both));
-                    break;
-                }
-            const uint64_t *da = &below[words * a], *db = &below[words * b];
-            uint32_t m = 0;
-            for (size_t w = (static_cast<size_t>(a) >> 6) + 1; w-- > 0;)
-                if (const uint64_t both = da[w] & db[w]) {
-                    m = static_cast<uint32_t>(w * 64 + 63 - std::countl_zero(both));
-                    break;
-                }
-            l.join[static_cast<size_t>(a) * n + b] = l.join[static_cast<size_t>(b) * n + a] = j;
-            l.meet[static_cast<size_t>(a) * n + b] = l.meet[static_cast<size_t>(b) * n + a] = m;
+    const KeyTable bym(mset, mw, n), byj(jset, jw, n);
+    l.join.resize(static_cast<size_t>(n) * n);
+    l.meet.resize(static_cast<size_t>(n) * n);
+    std::vector<uint64_t> both(std::max(mw, jw));
+    // Row by row (the rows are written in order).
+    for (int a = 0; a < n; ++a) {
+        uint32_t* jrow = &l.join[static_cast<size_t>(a) * n];
+        uint32_t* mrow = &l.meet[static_cast<size_t>(a) * n];
+        for (int b = 0; b < n; ++b) {
+            for (size_t w = 0; w < mw; ++w) both[w] = mset[mw * a + w] & mset[mw * b + w];
+            jrow[b] = static_cast<uint32_t>(bym.find(both.data()));
+            for (size_t w = 0; w < jw; ++w) both[w] = jset[jw * a + w] & jset[jw * b + w];
+            mrow[b] = static_cast<uint32_t>(byj.find(both.data()));
         }
-    const int gens = static_cast<int>(fp.generators.size());
+    }
+    // The names: the vectors by the factors' element names, or shortest terms.
+    const auto gens = lat::generatornames(st.generators());
+    for (int p = 0; p < n; ++p) {
+        const int e = order[p];
+        if (terms) {
+            l.names.push_back(lat::print(st.term(static_cast<size_t>(e)), gens));
+            continue;
+        }
+        const auto v = st.vector(e);
+        std::string text = "[";
+        for (int k = 0; k < nf; ++k) text += (k ? "," : "") + ls[factors[k].lat].names[v[k]];
+        l.names.push_back(text + "]");
+    }
     std::string about = plural(static_cast<uint64_t>(n), "element") + ", generated by ";
-    about += gens == 3 ? "x, y, z" : plural(static_cast<uint64_t>(gens), "generator");
+    about += st.generators() == 3 ? "x, y, z" : plural(static_cast<uint64_t>(st.generators()), "generator");
     about += " in a product of " + plural(factors.size(), "factor");
     return {std::move(l), about};
 }
@@ -406,7 +485,7 @@ void rundescribe(const DescribeOptions& o) {
     if (!o.free && o.args.size() != 1) platform::badinputend("give one poset, lattice table or JSON lattice file");
     std::vector<Described> ds;
     if (o.free)
-        ds.push_back(freelattice(o.args));
+        ds.push_back(freelattice(o.args, o.names == "terms"));
     else
         ds = chosen(o.args[0], o.lattices);
     lat::DescribeLimits limits;
@@ -441,6 +520,10 @@ void adddescribe(CLI::App& app) {
     sub->add_option("--property", o->properties, "the properties to decide (all when none is named)");
     sub->add_flag("--free", o->free,
                   "describe L, the lattice generated in the product of the factors (at most 10,000 elements)");
+    sub->add_option("--names", o->names,
+                    "with --free: name the elements of L by their vectors (default) or by shortest terms in the "
+                    "generators")
+        ->check(CLI::IsMember({"vectors", "terms"}));
     sub->add_flag("--json", o->json, "one JSON object a lattice (JSON Lines) instead of the text blocks");
     sub->add_option("--sublattices", o->sublattices,
                     "count the sublattices of lattices of at most N elements (default 20)")

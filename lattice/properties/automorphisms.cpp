@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <numeric>
-#include <tuple>
 
 namespace lat {
 
@@ -29,78 +28,100 @@ uint64_t mix(uint64_t x) {
     return x ^ (x >> 31);
 }
 
+// An ordered partition of the elements into cells: lab lists the elements
+// cell by cell, each cell is known by the place where it starts in lab (its
+// colour), size[p] is the size of the cell that starts at p.
 struct Colouring {
-    std::vector<int> colour;     // of each element, 0 .. cells-1
+    std::vector<int> lab, colour, size;
     int cells = 0;
-    std::vector<uint64_t> trace;  // what the refinement saw, the same for two colourings an automorphism maps onto each other
+    uint64_t trace = 0;  // a hash of what the refinement saw, the same for two colourings an automorphism maps onto each other
 };
 
 class Search {
 public:
     Search(const AnyLattice& l, uint64_t work) : l_(l), budget_(work) {}
 
-    // Refines c until it is equitable; the new colours are numbered by the
-    // old colour, then by the colours of the covers, so that the numbering
-    // depends on nothing but the lattice and the colours it started with.
+    // Refines c until it is equitable: each cell of several elements is
+    // split by the colours of the upper and of the lower covers of its
+    // elements (as sums of a hash of each), the parts in the order of those
+    // keys, until no cell splits. Nothing but the lattice and the colours it
+    // started with decides the result.
     void refine(Colouring& c) {
         const int n = l_.n;
-        std::vector<std::tuple<int, uint64_t, uint64_t, int>> keyed(n);
+        std::vector<std::pair<uint64_t, uint64_t>> key(n);
+        std::vector<int> part;
         for (;;) {
-            spend(static_cast<uint64_t>(n));
-            for (int v = 0; v < n; ++v) {
-                uint64_t up = 0, down = 0;
-                for (int u : l_.upper[v]) up += mix(static_cast<uint64_t>(c.colour[u]));
-                for (int u : l_.lower[v]) down += mix(static_cast<uint64_t>(c.colour[u]) + 0x51ed27);
-                spend(l_.upper[v].size() + l_.lower[v].size());
-                keyed[v] = {c.colour[v], up, down, v};
-            }
-            std::sort(keyed.begin(), keyed.end());
-            int cells = 0;
-            for (int k = 0; k < n; ++k) {
-                const auto& [col, up, down, v] = keyed[k];
-                if (k > 0 && (col != std::get<0>(keyed[k - 1]) || up != std::get<1>(keyed[k - 1]) ||
-                              down != std::get<2>(keyed[k - 1]))) {
-                    c.trace.push_back(mix(static_cast<uint64_t>(k) ^ mix(up) ^ (down << 1)));
-                    ++cells;
+            bool split = false;
+            // The keys first, all by the colours of the round's start.
+            for (int p = 0; p < n; p += c.size[p]) {
+                if (c.size[p] == 1) continue;
+                for (int i = p; i < p + c.size[p]; ++i) {
+                    const int v = c.lab[i];
+                    uint64_t up = 0, down = 0;
+                    for (int u : l_.upper[v]) up += mix(static_cast<uint64_t>(c.colour[u]));
+                    for (int u : l_.lower[v]) down += mix(static_cast<uint64_t>(c.colour[u]) + 0x51ed27);
+                    key[v] = {up, down};
                 }
-                c.colour[v] = cells;
+                spend(static_cast<uint64_t>(c.size[p]));
             }
-            ++cells;
-            c.trace.push_back(static_cast<uint64_t>(cells));
-            if (cells == c.cells) return;
-            c.cells = cells;
+            for (int p = 0; p < n;) {
+                const int s = c.size[p];
+                if (s == 1) {
+                    ++p;
+                    continue;
+                }
+                auto first = c.lab.begin() + p, last = first + s;
+                std::sort(first, last, [&](int x, int y) { return key[x] < key[y]; });
+                int from = p;
+                for (int i = p + 1; i <= p + s; ++i) {
+                    if (i < p + s && key[c.lab[i]] == key[c.lab[i - 1]]) continue;
+                    // A part from `from` to i.
+                    c.size[from] = i - from;
+                    for (int k = from; k < i; ++k) c.colour[c.lab[k]] = from;
+                    c.trace = mix(c.trace ^ mix(static_cast<uint64_t>(from) * 31 + static_cast<uint64_t>(i - from)) ^
+                                  mix(key[c.lab[from]].first) ^ (key[c.lab[from]].second << 1));
+                    if (from != p) {
+                        ++c.cells;
+                        split = true;
+                    }
+                    from = i;
+                }
+                p += s;
+            }
+            c.trace = mix(c.trace ^ static_cast<uint64_t>(c.cells));
+            if (!split) return;
         }
     }
 
-    // c with v given a colour of its own, just before the rest of its colour.
+    // c with v given a cell of its own, just before the rest of its cell.
     Colouring individualise(const Colouring& c, int v) {
         Colouring d = c;
-        const int mine = c.colour[v];
-        for (int u = 0; u < l_.n; ++u)
-            if (c.colour[u] > mine || (c.colour[u] == mine && u != v)) ++d.colour[u];
+        const int p = c.colour[v], s = c.size[p];
+        const int at = static_cast<int>(std::find(d.lab.begin() + p, d.lab.begin() + p + s, v) - d.lab.begin());
+        std::swap(d.lab[p], d.lab[at]);
+        d.size[p] = 1;
+        d.size[p + 1] = s - 1;
+        for (int i = p + 1; i < p + s; ++i) d.colour[d.lab[i]] = p + 1;
         ++d.cells;
-        d.trace.push_back(0xfeed);
+        d.trace = mix(d.trace ^ 0xfeed ^ static_cast<uint64_t>(p));
         refine(d);
         return d;
     }
 
-    // The first colour of several elements, or -1 when every colour has one.
+    // The start of the first cell of several elements, or -1 when every
+    // cell has one.
     int firstshared(const Colouring& c) const {
-        std::vector<int> size(c.cells, 0);
-        for (int v = 0; v < l_.n; ++v) ++size[c.colour[v]];
-        for (int k = 0; k < c.cells; ++k)
-            if (size[k] > 1) return k;
+        for (int p = 0; p < l_.n; p += c.size[p])
+            if (c.size[p] > 1) return p;
         return -1;
     }
 
-    // The permutation that maps a onto b, colour by colour (both discrete),
+    // The permutation that maps a onto b, cell by cell (both discrete),
     // when it is an automorphism.
     bool leaf(const Colouring& a, const Colouring& b, std::vector<int>& perm) {
         const int n = l_.n;
-        std::vector<int> of(n);
-        for (int v = 0; v < n; ++v) of[b.colour[v]] = v;
         perm.assign(n, 0);
-        for (int v = 0; v < n; ++v) perm[v] = of[a.colour[v]];
+        for (int i = 0; i < n; ++i) perm[a.lab[i]] = b.lab[i];
         for (int v = 0; v < n; ++v) {
             const auto& image = l_.upper[perm[v]];
             if (image.size() != l_.upper[v].size()) return false;
@@ -115,14 +136,12 @@ public:
     // An automorphism that maps the colouring a onto b (both refined, with
     // equal traces).
     bool find(const Colouring& a, const Colouring& b, std::vector<int>& perm) {
-        const int k = firstshared(a);
-        if (k < 0) return leaf(a, b, perm);
-        int v = 0;
-        while (a.colour[v] != k) ++v;
-        const Colouring av = individualise(a, v);
-        for (int w = 0; w < l_.n; ++w) {
-            if (b.colour[w] != k) continue;
-            const Colouring bw = individualise(b, w);
+        const int p = firstshared(a);
+        if (p < 0) return leaf(a, b, perm);
+        if (b.size[p] != a.size[p]) return false;
+        const Colouring av = individualise(a, a.lab[p]);
+        for (int i = p; i < p + b.size[p]; ++i) {
+            const Colouring bw = individualise(b, b.lab[i]);
             if (bw.trace == av.trace && find(av, bw, perm)) return true;
         }
         return false;
@@ -130,40 +149,45 @@ public:
 
     BigCount order() {
         const int n = l_.n;
-        Colouring c;
-        c.colour.assign(n, 0);
-        // Height and depth: the longest chains below and above each element.
+        // The first colours: height and depth, the longest chains below and
+        // above each element.
         std::vector<int> height(n, 0), depth(n, 0), order = linear();
         for (int v : order)
             for (int u : l_.upper[v]) height[u] = std::max(height[u], height[v] + 1);
         for (auto it = order.rbegin(); it != order.rend(); ++it)
             for (int u : l_.lower[*it]) depth[u] = std::max(depth[u], depth[*it] + 1);
-        std::vector<std::pair<int, int>> keys(n);
-        for (int v = 0; v < n; ++v) keys[v] = {height[v], depth[v]};
-        std::vector<std::pair<int, int>> distinct = keys;
-        std::sort(distinct.begin(), distinct.end());
-        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-        for (int v = 0; v < n; ++v)
-            c.colour[v] = static_cast<int>(std::lower_bound(distinct.begin(), distinct.end(), keys[v]) - distinct.begin());
-        c.cells = static_cast<int>(distinct.size());
+        Colouring c;
+        c.lab.resize(n);
+        c.colour.resize(n);
+        c.size.assign(n, 0);
+        std::iota(c.lab.begin(), c.lab.end(), 0);
+        auto keyof = [&](int v) { return std::pair(height[v], depth[v]); };
+        std::sort(c.lab.begin(), c.lab.end(), [&](int x, int y) { return keyof(x) < keyof(y); });
+        for (int i = 0, from = 0; i <= n; ++i) {
+            if (i < n && i > 0 && keyof(c.lab[i]) == keyof(c.lab[i - 1])) continue;
+            if (i > 0) {
+                c.size[from] = i - from;
+                for (int k = from; k < i; ++k) c.colour[c.lab[k]] = from;
+                ++c.cells;
+                from = i;
+            }
+        }
         refine(c);
         BigCount total = 1;
-        for (int k; (k = firstshared(c)) >= 0;) {
-            int v = 0;
-            while (c.colour[v] != k) ++v;
+        std::vector<int> root(n), perm;
+        for (int p; (p = firstshared(c)) >= 0;) {
+            const int v = c.lab[p];
             const Colouring cv = individualise(c, v);
             // The orbit of v under the automorphisms found so far that fix
             // what c fixes, as classes of a union-find.
-            std::vector<int> root(n);
             std::iota(root.begin(), root.end(), 0);
             auto findroot = [&](int x) {
                 while (root[x] != x) x = root[x] = root[root[x]];
                 return x;
             };
             uint64_t orbit = 1;
-            std::vector<int> perm;
-            for (int w = 0; w < n; ++w) {
-                if (w == v || c.colour[w] != k) continue;
+            for (int i = p + 1; i < p + c.size[p]; ++i) {
+                const int w = c.lab[i];
                 if (findroot(w) == findroot(v)) {
                     ++orbit;
                     continue;
