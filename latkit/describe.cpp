@@ -324,7 +324,7 @@ Described freelattice(const std::vector<std::string>& args, bool terms) {
     for (int p = 0; p < n; ++p) {
         const int e = order[p];
         if (terms) {
-            l.names.push_back(lat::print(st.term(static_cast<size_t>(e)), gens));
+            l.names.push_back(lat::print(st.term(static_cast<size_t>(e)), gens, lat::TermStyle::ascii));
             continue;
         }
         const auto v = st.vector(e);
@@ -394,10 +394,11 @@ void printtext(const Described& d, const lat::Description& desc) {
         if (!monolith.empty()) {
             std::printf("    %-*s  monolith %s\n", w, "", monolith.c_str());
         } else if (!atoms.empty()) {
-            std::string list;
-            for (size_t k = 0; k < atoms.size() && k < shownatoms; ++k) list += (k ? ", " : "") + atoms[k];
-            if (atoms.size() > shownatoms) list += ", ... (" + std::to_string(atoms.size()) + " in all)";
-            std::printf("    %-*s  atoms of Con: %s\n", w, "", list.c_str());
+            std::printf("    %-*s  %s of Con(%s):\n", w, "", plural(atoms.size(), "atom").c_str(), l.name.c_str());
+            for (size_t k = 0; k < atoms.size() && k < shownatoms; ++k)
+                std::printf("    %-*s    %s\n", w, "", atoms[k].c_str());
+            if (atoms.size() > shownatoms)
+                std::printf("    %-*s    ... and %zu more (--json lists them all)\n", w, "", atoms.size() - shownatoms);
         }
     }
     if (desc.properties.empty()) return;
@@ -527,7 +528,7 @@ void adddescribe(CLI::App& app) {
     sub->add_flag("--json", o->json, "one JSON object a lattice (JSON Lines) instead of the text blocks");
     sub->add_option("--sublattices", o->sublattices,
                     "count the sublattices of lattices of at most N elements (default 20)")
-        ->check(CLI::Range(0, 40));
+        ->check(CLI::Range(0, 24));
     sub->callback([o] { rundescribe(*o); });
 }
 
