@@ -4,10 +4,14 @@
 // it is equitable: two elements of one colour have as many upper covers and
 // as many lower covers of each colour. While some colour has several
 // elements, its first element v is fixed (given a colour of its own) and
-// for every w of the colour the search looks for an automorphism that maps
-// v to w and fixes what was fixed before; the number of such w is the
-// orbit of v under the stabiliser of what was fixed, and the group's order
-// is the product of those orbits. An automorphism is accepted only when it
+// so on down to a colouring where every colour has one element. Then, from
+// the deepest level up, for every w of v's colour the search looks for an
+// automorphism that maps v to w and fixes what was fixed above v (unless
+// the automorphisms found so far, which all do, already map v to w); the
+// number of such w is the orbit of v under the stabiliser of what was fixed
+// above it, and the group's order is the product of those orbits (the
+// deepest levels first, as nauty does, so that the automorphisms found
+// there spare most searches above). An automorphism is accepted only when it
 // is checked: a bijection that maps every covering pair onto a covering
 // pair.
 #include "lattice/properties/automorphisms.h"
@@ -20,6 +24,9 @@ namespace lat {
 namespace {
 
 struct TooMuchWork {};
+
+// The most element places the colourings of the first path may hold.
+constexpr size_t maxkept = 20'000'000;
 
 uint64_t mix(uint64_t x) {
     x += 0x9e3779b97f4a7c15ULL;
@@ -173,32 +180,39 @@ public:
             }
         }
         refine(c);
+        // The first path down to a discrete colouring, one element of the
+        // first shared cell fixed at each level.
+        std::vector<Colouring> path;
+        for (int p; (p = firstshared(c)) >= 0;) {
+            if ((path.size() + 1) * static_cast<size_t>(n) > maxkept) throw TooMuchWork{};
+            path.push_back(c);
+            c = individualise(c, c.lab[p]);
+        }
+        path.push_back(c);
+        // From the deepest level up: the orbit of the element fixed there
+        // under the automorphisms found so far (all of them fix what the
+        // level above fixes), grown by a search for each element of its cell
+        // outside it; the group's order is the product of the orbits.
         BigCount total = 1;
         std::vector<int> root(n), perm;
-        for (int p; (p = firstshared(c)) >= 0;) {
-            const int v = c.lab[p];
-            const Colouring cv = individualise(c, v);
-            // The orbit of v under the automorphisms found so far that fix
-            // what c fixes, as classes of a union-find.
-            std::iota(root.begin(), root.end(), 0);
-            auto findroot = [&](int x) {
-                while (root[x] != x) x = root[x] = root[root[x]];
-                return x;
-            };
-            uint64_t orbit = 1;
-            for (int i = p + 1; i < p + c.size[p]; ++i) {
-                const int w = c.lab[i];
-                if (findroot(w) == findroot(v)) {
-                    ++orbit;
-                    continue;
-                }
-                const Colouring cw = individualise(c, w);
-                if (cw.trace != cv.trace || !find(cv, cw, perm)) continue;
-                ++orbit;
+        std::iota(root.begin(), root.end(), 0);
+        auto findroot = [&](int x) {
+            while (root[x] != x) x = root[x] = root[root[x]];
+            return x;
+        };
+        for (size_t level = path.size() - 1; level-- > 0;) {
+            const Colouring& cl = path[level];
+            const int p = firstshared(cl), v = cl.lab[p];
+            for (int i = p + 1; i < p + cl.size[p]; ++i) {
+                const int w = cl.lab[i];
+                if (findroot(w) == findroot(v)) continue;
+                const Colouring cw = individualise(cl, w);
+                if (cw.trace != path[level + 1].trace || !find(path[level + 1], cw, perm)) continue;
                 for (int x = 0; x < n; ++x) root[findroot(x)] = findroot(perm[x]);
             }
+            uint64_t orbit = 0;
+            for (int i = p; i < p + cl.size[p]; ++i) orbit += findroot(cl.lab[i]) == findroot(v);
             total *= orbit;
-            c = cv;
         }
         return total;
     }

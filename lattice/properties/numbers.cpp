@@ -36,7 +36,7 @@ namespace {
 
 // Steps of the automorphism search and of the count of congruences before
 // they are skipped: a few seconds each.
-constexpr uint64_t automorphismwork = 3'000'000'000;
+constexpr uint64_t automorphismwork = 500'000'000;
 constexpr uint64_t congruencework = 1'000'000'000;
 
 struct TooMuchWork {};
