@@ -45,5 +45,6 @@ void addfree(CLI::App& app);
 void addhasse(CLI::App& app);
 void addidentity(CLI::App& app);
 void addmember(CLI::App& app);
+void adddescribe(CLI::App& app);
 
 }  // namespace latkit

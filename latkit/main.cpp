@@ -170,6 +170,7 @@ int run(int argc, char** argv) {
     latkit::addhasse(app);
     latkit::addidentity(app);
     latkit::addmember(app);
+    latkit::adddescribe(app);
     decimalonly(&app);
     try {
         // The processes of an MPI job run one command line (--threads

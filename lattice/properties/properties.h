@@ -67,6 +67,7 @@ struct NumberAnswer {
     std::string name;  // "size", "length", "width", "covering-pairs", ...
     std::optional<uint64_t> value;
     double bigvalue = 0;   // the automorphism group's order when it passes 2^64
+    std::string digits;    // every decimal digit of a value that passes 2^64 (value is then empty)
     std::string skipped;
     // Elements the number speaks of, where a reader wants them (the atoms of
     // the congruence lattice as covering pairs whose principal congruences
@@ -88,6 +89,17 @@ struct DescribeLimits {
     int sublattices = 0;   // count sublattices only up to this many elements (0: the default)
     int exponential = 0;   // decide exponential properties only up to this many elements (0: the default)
 };
+
+// The numbers of l, in the order they are printed: size, length, width,
+// covering-pairs, atoms, coatoms, join-irreducibles, meet-irreducibles,
+// doubly-irreducibles, automorphisms, congruences (with the atoms of the
+// congruence lattice, and the monolith when there is one, as detail),
+// sublattices. Fast (near the square of the size) but for the automorphisms
+// and congruences of a very symmetric or very wide lattice, which are
+// skipped past a bound of work, and the sublattices, counted up to
+// limits.sublattices elements (numbersublattices when 0).
+std::vector<NumberAnswer> numbers(const AnyLattice& l, const DescribeLimits& limits = {});
+constexpr int numbersublattices = 20;
 
 struct Description {
     std::vector<NumberAnswer> numbers;
