@@ -281,26 +281,24 @@ std::unique_ptr<Agraph_t, GraphCloser> build(const std::vector<Diagram>& diagram
         right = std::max(right, dx[d] + placedd[d].x1 + margin);
         bottom = std::min(bottom, dy[d] - margin - 10);
     }
-    // The frames and titles first, so that they lie under the nodes.
+    // Each diagram of several in a cluster whose frame ("bb") and title
+    // ("lp") are set here, as the "nop" layout wants them.
+    std::vector<Agraph_t*> subs(diagrams.size(), g.get());
     if (framed)
         for (size_t d = 0; d < diagrams.size(); ++d) {
             const Placed& p = placedd[d];
-            const double w = p.x1 - p.x0 + 2 * margin, h = p.y1 + 2 * margin + 20 + titleroom;
-            const std::string name = "frame" + std::to_string(d);
-            Agnode_t* f = agnode(g.get(), const_cast<char*>(name.c_str()), 1);
-            set(f, "shape", "box");
-            set(f, "label", "");
-            set(f, "color", "#b0b0b0");
-            set(f, "fixedsize", "true");
-            set(f, "width", inches(w));
-            set(f, "height", inches(h));
-            set(f, "pos", point(dx[d] + p.x0 - margin + w / 2, dy[d] - margin - 10 + h / 2));
-            const std::string tname = "title" + std::to_string(d);
-            Agnode_t* t = agnode(g.get(), const_cast<char*>(tname.c_str()), 1);
-            set(t, "shape", "plaintext");
-            set(t, "label", labeltext(diagrams[d].title));
-            set(t, "fontsize", "12");
-            set(t, "pos", point(dx[d] + (p.x0 + p.x1) / 2, dy[d] + p.y1 + margin + 10));
+            const double x0 = dx[d] + p.x0 - margin, y0 = dy[d] - margin - 10;
+            const double x1 = dx[d] + p.x1 + margin, y1 = dy[d] + p.y1 + margin + 20 + titleroom;
+            const std::string name = "cluster_" + std::to_string(d);
+            subs[d] = agsubg(g.get(), const_cast<char*>(name.c_str()), 1);
+            char bb[128];
+            std::snprintf(bb, sizeof bb, "%.1f,%.1f,%.1f,%.1f", x0, y0, x1, y1);
+            set(subs[d], "bb", bb);
+            set(subs[d], "label", labeltext(diagrams[d].title));
+            set(subs[d], "color", "#b0b0b0");
+            std::string lp = point((x0 + x1) / 2, y1 - 14);
+            lp.pop_back();
+            set(subs[d], "lp", lp);
         }
     for (size_t d = 0; d < diagrams.size(); ++d) {
         const Diagram& dg = diagrams[d];
@@ -308,24 +306,31 @@ std::unique_ptr<Agraph_t, GraphCloser> build(const std::vector<Diagram>& diagram
         for (size_t e = 0; e < dg.labels.size(); ++e) {
             std::string name = "p";
             name.append(std::to_string(d)).append("_").append(std::to_string(e));
-            Agnode_t* v = agnode(g.get(), const_cast<char*>(name.c_str()), 1);
+            Agnode_t* v = agnode(subs[d], const_cast<char*>(name.c_str()), 1);
             setnode(v, dg, e);
+            set(v, "id", name);
             set(v, "pos", point(dx[d] + placedd[d].x[e], dy[d] + placedd[d].y[e]));
             nodes.push_back(v);
         }
         for (auto [a, b] : dg.covers) {
-            Agedge_t* e = agedge(g.get(), nodes.at(a), nodes.at(b), nullptr, 1);
+            Agedge_t* e = agedge(subs[d], nodes.at(a), nodes.at(b), nullptr, 1);
             set(e, "dir", "none");
+            set(e, "id", "p" + std::to_string(d) + "_" + std::to_string(a) + "-p" + std::to_string(d) + "_" +
+                             std::to_string(b));
         }
     }
     if (!caption.empty()) {
-        Agnode_t* c = agnode(g.get(), const_cast<char*>("caption"), 1);
-        set(c, "shape", "plaintext");
-        set(c, "label", labeltext(caption, true, false));
-        set(c, "fontsize", "12");
         size_t lines = 1;
         for (char ch : caption) lines += ch == '\n';
-        set(c, "pos", point(right / 2, bottom - 8 - 8.0 * static_cast<double>(lines)));
+        set(g.get(), "label", labeltext(caption, true, false));
+        set(g.get(), "fontsize", "12");
+        const double low = bottom - 8 - 16.0 * static_cast<double>(lines);
+        std::string lp = point(right / 2, low + 8.0 * static_cast<double>(lines));
+        lp.pop_back();
+        set(g.get(), "lp", lp);
+        char bb[128];
+        std::snprintf(bb, sizeof bb, "%.1f,%.1f,%.1f,%.1f", 0.0, low, right, 0.0);
+        set(g.get(), "bb", bb);
     }
     // Wider than the limit (a wide free lattice): scaled down to it.
     set(g.get(), "size", inches(limit) + ",1000");
@@ -359,9 +364,8 @@ std::string titled(const std::string& svg, const std::vector<Diagram>& diagrams)
         for (auto [a, b] : dg.covers)
             titles[name(static_cast<size_t>(a)) + "&#45;&gt;" + name(static_cast<size_t>(b))] =
                 xmltext(labeltext(dg.labels[a], dg.utf8, false) + "->" + labeltext(dg.labels[b], dg.utf8, false));
-        titles["frame" + std::to_string(d)] = titles["title" + std::to_string(d)] = xmltext(labeltext(dg.title));
+        titles["cluster_" + std::to_string(d)] = xmltext(labeltext(dg.title));
     }
-    titles["caption"] = "caption";
     std::string out;
     out.reserve(svg.size() + svg.size() / 4);
     size_t at = 0;
