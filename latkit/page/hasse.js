@@ -360,10 +360,14 @@
         }
       return true;
     };
+    // The marks in view and beside it, where a name near the edge may reach.
     const visible = [];
-    for (let e = 0; e < P.n; ++e) if (inview(e)) visible.push(e);
-    // Too many marks in view to hold names among them: none but the always shown.
-    for (const e of visible) add([sx(e) - R - 1, sy(e) - R - 1, sx(e) + R + 1, sy(e) + R + 1, e, 'mark']);
+    for (let e = 0; e < P.n; ++e) {
+      const x = sx(e), y = sy(e);
+      if (x < -400 || x > W + 400 || y < -20 || y > H + 20) continue;
+      add([x - R - 1, y - R - 1, x + R + 1, y + R + 1, e, 'mark']);
+      if (inview(e)) visible.push(e);
+    }
     const always = [];
     const keep = (e) => { if (e >= 0 && !always.includes(e)) always.push(e); };
     const around = (e) => { keep(e); if (e >= 0) { P.upper[e].forEach(keep); P.lower[e].forEach(keep); } };
@@ -698,7 +702,7 @@
   window.__hasseLayout = () => {
     const r = svg.getBoundingClientRect();
     return {
-      view: { left: r.left, top: r.top, width: r.width, height: r.height, scale: view.s, turn },
+      view: { left: r.left, top: r.top, width: r.width, height: r.height, scale: view.s, turn, axis: r.left + view.tx },
       marks: marks.map((m, e) => ({ i: e, x: r.left + view.tx + view.s * wx[e], y: r.top + view.ty + view.s * view.a * wy[e], r: R,
                                     height: P.height[e] })),
       names: Array.from($('names').children, (t) => {

@@ -157,12 +157,12 @@ Svg drawn(const TempDir& dir, std::vector<std::string> args) {
     return svg;
 }
 
-// The nodes and edges of diagram d of a picture: latkit names the nodes of
-// diagram d "pD_E", and Graphviz titles every node group with its node's
-// name and every edge group with "TAIL->HEAD".
+// The nodes and edges of diagram d of a picture: latkit gives the group of
+// element E of diagram d the id "pD_E", and that of a covering pair
+// "pD_A-pD_B".
 std::pair<int, int> nodesandedges(const std::string& svg, int d) {
-    const std::regex node("<title>p" + std::to_string(d) + "_[0-9]+</title>");
-    const std::regex edge("<title>p" + std::to_string(d) + "_[0-9]+&#45;&gt;p" + std::to_string(d) + "_[0-9]+</title>");
+    const std::regex node("<g id=\"p" + std::to_string(d) + "_[0-9]+\" class=\"node\">");
+    const std::regex edge("<g id=\"p" + std::to_string(d) + "_[0-9]+&#45;p" + std::to_string(d) + "_[0-9]+\" class=\"edge\">");
     auto count = [&](const std::regex& re) {
         return static_cast<int>(std::distance(std::sregex_iterator(svg.begin(), svg.end(), re), std::sregex_iterator()));
     };
