@@ -356,7 +356,9 @@ TEST(HasseCommand, FormatFromTheFileNameOrTheOption) {
         EXPECT_EQ(dir.read(c.file).rfind(c.head, 0), 0u) << c.file;
     }
     const std::string dot = dir.read("a.dot");
-    EXPECT_NE(dot.find("rankdir=BT"), std::string::npos);
+    // The Graphviz source holds latkit's places and straight edges.
+    EXPECT_NE(dot.find("pos=\""), std::string::npos);
+    EXPECT_NE(dot.find("splines=line"), std::string::npos);
     EXPECT_NE(dot.find("dir=none"), std::string::npos);
 }
 

@@ -289,7 +289,9 @@ TEST(HassePage, RowsAreHeightsAndNamesNeverCollide) {
             EXPECT_NEAR(s.marks[top].x, s.axis, 3) << name;
             EXPECT_NEAR(s.marks[bottom].x, s.axis, 3) << name;
         }
-        if (name == "fd3") EXPECT_EQ(s.names.size(), 18u);
+        if (name == "fd3") {
+            EXPECT_EQ(s.names.size(), 18u);
+        }
         for (int step = 0; step <= 10; ++step) {
             if (step > 0) {
                 b.key("+");
@@ -349,6 +351,9 @@ TEST(HassePage, FindShowsTheCoversAndAClickBesideAMarkHitsIt) {
         b.key("Escape");
     }
     EXPECT_EQ(tried, 4);
+    // Turned about the vertical axis by three key presses (45 degrees).
+    for (int k = 0; k < 3; ++k) b.key(">");
+    keepscreenshot(b, "fm3n5-turned");
     EXPECT_EQ(b.errors(), std::vector<std::string>{});
 }
 
