@@ -380,7 +380,8 @@
       const text = shortlabel(e), w = textwidth(text) + 2, x = sx(e), y = sy(e);
       const right = [x + R + 2, y - 8, x + R + 2 + w, y + 8, e, 'name'];
       const left = [x - R - 2 - w, y - 8, x - R - 2, y + 8, e, 'name'];
-      let box = free(right, e) ? right : free(left, e) ? left : null;
+      const within = (b) => b[0] >= 0 && b[2] <= W;  // a name cut by the edge is not shown
+      let box = within(right) && free(right, e) ? right : within(left) && free(left, e) ? left : null;
       if (!box && force) box = right;
       if (!box) return;
       add(box);
