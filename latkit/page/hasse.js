@@ -354,9 +354,12 @@
         for (let j = Math.floor(box[1] / CELL); j <= Math.floor(box[3] / CELL); ++j) {
           const cell = grid.get(key(i, j));
           if (!cell) continue;
-          for (const o of cell)
-            if (o[4] !== own || o[5] !== 'mark')
-              if (o[0] <= box[2] && box[0] <= o[2] && o[1] <= box[3] && box[1] <= o[3]) return false;
+          for (const o of cell) {
+            if (o[4] === own && o[5] === 'mark') continue;
+            // Two names 6 pixels apart at least, so that they read as two.
+            const gap = o[5] === 'name' ? 6 : 0;
+            if (o[0] - gap <= box[2] && box[0] <= o[2] + gap && o[1] <= box[3] && box[1] <= o[3]) return false;
+          }
         }
       return true;
     };
