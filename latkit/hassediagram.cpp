@@ -488,44 +488,6 @@ std::string render(const std::vector<Diagram>& diagrams, const std::string& capt
     return format == Format::svg ? titled(out, diagrams) : out;
 }
 
-std::vector<std::pair<double, double>> layout(const Diagram& diagram) {
-    graphvizmessages.clear();
-    agseterrf(collect);
-    agseterr(AGERR);
-    std::unique_ptr<Agraph_t, GraphCloser> g(agopen(const_cast<char*>("hasse"), Agdirected, nullptr));
-    if (!g) throw platform::AbnormalEnd(2, "Graphviz cannot make a graph");
-    set(g.get(), "rankdir", "BT");
-    set(g.get(), "nodesep", "0.25");
-    set(g.get(), "ranksep", "0.5");
-    std::vector<Agnode_t*> nodes;
-    for (size_t e = 0; e < diagram.labels.size(); ++e) {
-        const std::string name = "n" + std::to_string(e);
-        Agnode_t* v = agnode(g.get(), const_cast<char*>(name.c_str()), 1);
-        set(v, "label", "");
-        set(v, "shape", "circle");
-        set(v, "width", "0.2");
-        set(v, "fixedsize", "true");
-        nodes.push_back(v);
-    }
-    for (auto [a, b] : diagram.covers) agedge(g.get(), nodes.at(a), nodes.at(b), nullptr, 1);
-    struct ContextFree {
-        void operator()(GVC_t* c) const { gvFreeContext(c); }
-    };
-    StderrCapture capture;
-    std::unique_ptr<GVC_t, ContextFree> gvc(gvContext());
-    if (!gvc || gvLayout(gvc.get(), g.get(), "dot") != 0) {
-        graphvizmessages += capture.release();
-        std::string msg = graphvizmessages;
-        for (char& c : msg)
-            if (c == '\n') c = ' ';
-        throw platform::AbnormalEnd(2, "Graphviz cannot lay out the diagram" + (msg.empty() ? "" : " (" + msg + ")"));
-    }
-    std::vector<std::pair<double, double>> at;
-    for (Agnode_t* v : nodes) at.emplace_back(ND_coord(v).x, ND_coord(v).y);
-    gvFreeLayout(gvc.get(), g.get());
-    return at;
-}
-
 void writepicture(const std::string& path, const std::vector<Diagram>& diagrams, const std::string& caption,
                   Format format, int width) {
     // The file is opened before the layout, so that one that cannot be

@@ -52,12 +52,6 @@ std::optional<Format> formatoffile(const std::string& path);
 std::string render(const std::vector<Diagram>& diagrams, const std::string& caption, Format format,
                    int width = defaultwidth);
 
-// Where the dot layout puts the nodes of one diagram: x and y in points,
-// y growing upward (the least elements lowest), the nodes drawn as small
-// marks without their labels. Ends the run (code 2) when Graphviz cannot lay
-// it out.
-std::vector<std::pair<double, double>> layout(const Diagram& diagram);
-
 // render(), written to path; a file that cannot be written ends the run with
 // code 2.
 void writepicture(const std::string& path, const std::vector<Diagram>& diagrams, const std::string& caption,
