@@ -25,7 +25,8 @@ echo "free99.png: $(( (end - start) / 1000000 )) ms"
 ls -l docs/*.png
 
 # The Hasse page (latkit hasse -o FILE.html) as its browser tests leave it in
-# a headless Chromium: the four free lattices and FD(3) after a search.
+# a headless Chromium: the four free lattices, FD(3) after a search, the
+# 379-element page zoomed in and turned.
 tests=${LATKIT_TESTS:-build/tests/latkit_tests}
 if [ -x "$tests" ] && command -v chromium >/dev/null 2>&1; then
   LT_SCREENSHOTS=$PWD/docs "$tests" --gtest_filter='HassePage.*' >/dev/null

@@ -19,6 +19,7 @@
 #include "platform/outputfile.h"
 #include "latkit/freeproduct.h"
 #include "latkit/hassediagram.h"
+#include "latkit/hasselayout.h"
 #include "latkit/hassepage.h"
 #include "latkit/progressline.h"
 
@@ -33,6 +34,7 @@ struct HasseOptions {
     std::string labels = "index";
     bool free = false;
     bool labelsgiven = false;
+    int width = defaultwidth;
 };
 
 // The posets of FILE with the names asked for (all of them when none).
@@ -63,6 +65,15 @@ std::vector<lat::Poset> chosenposets(const std::string& path, const std::vector<
     return chosen;
 }
 
+// The rows and places of the picture's nodes (hasselayout.h), seen at the
+// layout's turn.
+void placediagram(Diagram& d, const std::vector<int>& spread = {}) {
+    const HasseLayout L = hasselayout(static_cast<int>(d.labels.size()), d.covers, spread);
+    d.row = L.height;
+    d.across.clear();
+    for (size_t e = 0; e < d.labels.size(); ++e) d.across.push_back(L.across(static_cast<int>(e)));
+}
+
 std::vector<Diagram> posetdiagrams(const std::vector<lat::Poset>& posets) {
     std::vector<Diagram> out;
     for (const lat::Poset& p : posets) {
@@ -70,6 +81,7 @@ std::vector<Diagram> posetdiagrams(const std::vector<lat::Poset>& posets) {
         d.title = p.name + (p.islattice ? "" : " (not a lattice)");
         d.labels = p.names;
         d.covers = p.covers();
+        placediagram(d);
         out.push_back(std::move(d));
     }
     return out;
@@ -114,7 +126,15 @@ std::vector<std::string> freelabels(const FreeInput& in, const FreeProduct& fp, 
         }
         return out;
     }
-    for (int i = 0; i < fp.size(); ++i) out.push_back(labels == "vectors" ? fp.texts[i] : std::to_string(i + 1));
+    if (labels == "vectors") return fp.texts;
+    // Numbers from 1: the generators first, in order (x 1, y 2, z 3), then
+    // the others in the order found.
+    out.assign(static_cast<size_t>(fp.size()), "");
+    int next = 1;
+    for (int g : fp.generators)
+        if (out[g].empty()) out[g] = std::to_string(next++);
+    for (int i = 0; i < fp.size(); ++i)
+        if (out[i].empty()) out[i] = std::to_string(next++);
     return out;
 }
 
@@ -136,6 +156,11 @@ Diagram freediagram(const FreeInput& in, const FreeProduct& fp, const std::strin
         d.xlabels[e] += d.xlabels[e].empty() ? names[g] : "=" + names[g];
     }
     d.covers = fp.covers;
+    // SVG titles: the vector and a shortest term.
+    const std::vector<std::string> terms = labels == "terms" ? d.labels : freelabels(in, fp, "terms");
+    for (int e = 0; e < fp.size(); ++e)
+        d.titles.push_back((labels == "index" ? d.labels[e] + ": " : "") + lat::utf8name(fp.texts[e]) + " = " + terms[e]);
+    placediagram(d, fp.generators);
     const bool three = names.size() == 3;
     auto count = [](size_t n, const char* noun) { return std::to_string(n) + " " + noun + (n == 1 ? "" : "s"); };
     const std::string gens = three ? "x, y, z" : count(names.size(), "generator");
@@ -143,9 +168,9 @@ Diagram freediagram(const FreeInput& in, const FreeProduct& fp, const std::strin
               count(fp.size(), "element") + ", " + count(fp.atoms.size(), "atom") + ", " +
               count(fp.coatoms.size(), "coatom") + "\n";
     const std::string orange = three ? "orange: x, y, z" : "orange: the generators";
-    caption += labels == "index" ? orange + "; blue: atoms and coatoms; numbers: " +
-                                       (three ? "order of discovery (bl[i])" : "order found (shortest terms first)")
-                                 : orange + "; blue: atoms and coatoms";
+    caption += labels == "index" ? orange + "; blue: atoms and coatoms; numbers: the generators first, then "
+                                            "the order found; each row one height"
+                                 : orange + "; blue: atoms and coatoms; each row one height";
     return d;
 }
 
@@ -296,79 +321,14 @@ bool endsin(const std::string& path, const std::string& ext) {
     return true;
 }
 
-// Past this many elements Graphviz's layout takes minutes; levels() is used.
-constexpr size_t maxgraphviz = 3000;
-
-// A layout by levels of our own for large posets: an element's level is the
-// length of the longest chain below it; within a level the elements are
-// ordered by the mean place of their lower covers, then of their upper
-// covers, twice over (the barycentre rule), and spaced evenly about the
-// middle. Linear in the covering pairs for each sweep.
-std::vector<std::pair<double, double>> levels(const Diagram& d) {
-    const int n = static_cast<int>(d.labels.size());
-    std::vector<std::vector<int>> lower(n), upper(n);
-    for (auto [a, b] : d.covers) {
-        upper[a].push_back(b);
-        lower[b].push_back(a);
-    }
-    std::vector<int> level(n, 0), waiting(n), order;
-    for (int e = 0; e < n; ++e)
-        if ((waiting[e] = static_cast<int>(lower[e].size())) == 0) order.push_back(e);
-    for (size_t k = 0; k < order.size(); ++k)
-        for (int b : upper[order[k]]) {
-            level[b] = std::max(level[b], level[order[k]] + 1);
-            if (--waiting[b] == 0) order.push_back(b);
-        }
-    int top = 0;
-    for (int e = 0; e < n; ++e) top = std::max(top, level[e]);
-    std::vector<std::vector<int>> rows(static_cast<size_t>(top) + 1);
-    for (int e = 0; e < n; ++e) rows[level[e]].push_back(e);
-    std::vector<double> place(n);
-    auto number = [&](const std::vector<int>& row) {
-        for (size_t k = 0; k < row.size(); ++k) place[row[k]] = static_cast<double>(k);
-    };
-    for (const auto& row : rows) number(row);
-    auto sweep = [&](size_t r, const std::vector<std::vector<int>>& by) {
-        std::vector<std::pair<double, int>> keyed;
-        for (int e : rows[r]) {
-            double sum = 0;
-            for (int o : by[e]) sum += place[o];
-            keyed.emplace_back(by[e].empty() ? place[e] : sum / static_cast<double>(by[e].size()), e);
-        }
-        std::stable_sort(keyed.begin(), keyed.end(), [](auto& x, auto& y) { return x.first < y.first; });
-        for (size_t k = 0; k < keyed.size(); ++k) rows[r][k] = keyed[k].second;
-        number(rows[r]);
-    };
-    for (int round = 0; round < 2; ++round) {
-        for (size_t r = 1; r < rows.size(); ++r) sweep(r, lower);
-        for (size_t r = rows.size() - 1; r-- > 0;) sweep(r, upper);
-    }
-    std::vector<std::pair<double, double>> at(n);
-    for (size_t r = 0; r < rows.size(); ++r)
-        for (size_t k = 0; k < rows[r].size(); ++k)
-            at[rows[r][k]] = {(static_cast<double>(k) - static_cast<double>(rows[r].size() - 1) / 2) * 32.0,
-                              static_cast<double>(r) * 50.0};
-    return at;
-}
-
-// The layout for the page (Graphviz's, or levels() for a large poset): a
-// lattice much wider than high (the free lattices are) is stretched upward,
-// up to six times, so that it fills a screen more nearly and its edges cross
-// at wider angles.
-std::vector<std::pair<double, double>> pagelayout(const Diagram& d) {
-    std::vector<std::pair<double, double>> at = d.labels.size() > maxgraphviz ? levels(d) : layout(d);
-    if (at.empty()) return at;
-    double x0 = at[0].first, x1 = x0, y0 = at[0].second, y1 = y0;
-    for (auto [x, y] : at) {
-        x0 = std::min(x0, x), x1 = std::max(x1, x);
-        y0 = std::min(y0, y), y1 = std::max(y1, y);
-    }
-    const double wanted = (x1 - x0) / 1.6;
-    if (y1 > y0 && wanted > y1 - y0) {
-        const double factor = std::min(6.0, wanted / (y1 - y0));
-        for (auto& p : at) p.second = y0 + (p.second - y0) * factor;
-    }
-    return at;
+// The layout of the page: by height and forces (hasselayout.h), with the
+// depth, so that the page can turn it about the vertical axis.
+void pagelayout(PagePoset& q, const std::vector<int>& spread = {}) {
+    const HasseLayout L = hasselayout(static_cast<int>(q.names.size()), q.covers, spread);
+    q.at.clear();
+    for (size_t e = 0; e < q.names.size(); ++e) q.at.emplace_back(L.x[e], L.y[e]);
+    q.z = L.z;
+    q.turn = L.turn;
 }
 
 // The posets as they go into the page.
@@ -380,10 +340,7 @@ std::vector<PagePoset> pageposets(const std::vector<lat::Poset>& posets) {
         q.islattice = p.islattice;
         for (const std::string& name : p.names) q.names.push_back(lat::utf8name(name));
         q.covers = p.covers();
-        Diagram d;
-        d.labels = p.names;
-        d.covers = q.covers;
-        q.at = pagelayout(d);
+        pagelayout(q);
         out.push_back(std::move(q));
     }
     return out;
@@ -411,10 +368,7 @@ PagePoset pagefree(const FreeInput& in, const FreeProduct& fp) {
     for (size_t k = 0; k < counts.size(); ++k)
         q.about += (k ? ", " : "") + lat::utf8name(in.ls[counts[k].first].name) +
                    (counts[k].second > 1 ? " \u00d7 " + std::to_string(counts[k].second) : "");
-    Diagram d;
-    d.labels = q.names;
-    d.covers = q.covers;
-    q.at = pagelayout(d);
+    pagelayout(q, fp.generators);
     return q;
 }
 
@@ -485,7 +439,7 @@ void runhasse(const HasseOptions& o) {
         diagrams = posetdiagrams(posets);
         if (diagrams.size() == 1) caption = diagrams[0].title;
     }
-    writepicture(o.out, diagrams, caption, *format);
+    writepicture(o.out, diagrams, caption, *format, o.width);
 }
 
 }  // namespace
@@ -513,6 +467,10 @@ void addhasse(CLI::App& app) {
     sub->add_flag("--free", o->free,
                   "draw the lattice L generated by x, y, z, as varnel builds it (with N generators: closed by "
                   "shortest terms, numbered in the order found)");
+    sub->add_option("--width", o->width,
+                    "the widest picture in pixels (default " + std::to_string(defaultwidth) +
+                        "): many lattices are set in a grid, a wider one is scaled down")
+        ->check(CLI::Range(200, 100000));
     CLI::Option* labels =
         sub->add_option("--labels", o->labels,
                         "with --free: index (varnel's order of discovery, from 1), vectors (element names) or "

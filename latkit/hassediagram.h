@@ -19,32 +19,41 @@ struct Diagram {
     std::vector<int> marks;
     // Text beside a node (the generator names); empty: none.
     std::vector<std::string> xlabels;
+    // Where each node stands: its row (its height) and its place across the
+    // row (any unit; only the order and the proportions are kept), from
+    // hasselayout.h. Empty: Graphviz's dot lays the poset out.
+    std::vector<int> row;
+    std::vector<double> across;
+    // The title of each node in an SVG picture (the element's name and
+    // term); empty: its label.
+    std::vector<std::string> titles;
     bool boxes = false;  // long labels: rounded boxes instead of circles
 };
 
 enum class Format { svg, png, pdf, dot };
+
+// The widest picture, in pixels, unless --width says otherwise.
+constexpr int defaultwidth = 1600;
 
 // The format of a name ("svg", "png", "pdf", "dot"), or of a file name's
 // extension (".svg", ...); nullopt for anything else.
 std::optional<Format> formatnamed(const std::string& name);
 std::optional<Format> formatoffile(const std::string& path);
 
-// The picture of the diagrams side by side, each in a frame with its title
-// when there are several, least elements at the bottom and edges drawn
-// upward; caption goes under the whole picture. For Format::dot, the Graphviz
+// The picture of the diagrams in a grid no wider than width pixels (a
+// diagram wider than that scaled down), each in a frame with its title when
+// there are several, least elements at the bottom, every node on the row of
+// its height and edges straight; caption goes under the whole picture. In
+// SVG, each node and each covering pair is a group with a title (the
+// element's, and "lower->upper"). For Format::dot, the Graphviz
 // source of the graph (no layout). Ends the run (code 2) when Graphviz
 // cannot lay out or render it.
-std::string render(const std::vector<Diagram>& diagrams, const std::string& caption, Format format);
-
-// Where the dot layout puts the nodes of one diagram: x and y in points,
-// y growing upward (the least elements lowest), the nodes drawn as small
-// marks without their labels. Ends the run (code 2) when Graphviz cannot lay
-// it out.
-std::vector<std::pair<double, double>> layout(const Diagram& diagram);
+std::string render(const std::vector<Diagram>& diagrams, const std::string& caption, Format format,
+                   int width = defaultwidth);
 
 // render(), written to path; a file that cannot be written ends the run with
 // code 2.
 void writepicture(const std::string& path, const std::vector<Diagram>& diagrams, const std::string& caption,
-                  Format format);
+                  Format format, int width = defaultwidth);
 
 }  // namespace latkit

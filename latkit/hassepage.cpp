@@ -56,6 +56,12 @@ std::string hassepage(const std::vector<PagePoset>& posets) {
         }
         o["x"] = std::move(xs);
         o["y"] = std::move(ys);
+        if (!p.z.empty()) {
+            nlohmann::json zs = nlohmann::json::array();
+            for (double z : p.z) zs.push_back(static_cast<long>(z * 10 + (z < 0 ? -0.5 : 0.5)) / 10.0);
+            o["z"] = std::move(zs);
+            o["turn"] = static_cast<long>(p.turn * 1000 + 0.5) / 1000.0;
+        }
         if (!p.terms.empty()) o["terms"] = p.terms;
         if (!p.generators.empty()) {
             nlohmann::json g = nlohmann::json::array();

@@ -18,6 +18,10 @@ struct PagePoset {
     std::vector<std::string> names;                  // element names
     std::vector<std::pair<int, int>> covers;         // covering pairs (lower, upper)
     std::vector<std::pair<double, double>> at;       // positions, y growing upward
+    // The depth of each element (empty: flat) and the turn about the
+    // vertical axis it is first seen at (hasselayout.h).
+    std::vector<double> z;
+    double turn = 0;
     // The lattice L of --free: the vectors (the names), a shortest term of
     // each element and the generators (element, name); empty otherwise.
     std::vector<std::string> terms;

@@ -6,15 +6,16 @@
   const SVG = 'http://www.w3.org/2000/svg';
   const $ = (id) => document.getElementById(id);
   const data = JSON.parse($('hasse-data').textContent);
-  const R = 7;            // radius of a mark, in layout points
-  let named = 1.3;        // names are shown from this zoom on (see spacing)
+  const R = 5;            // radius of a mark, in pixels on the screen
+  const HIT = 12;         // a pointer this near a mark's centre (pixels) is on it
   const svg = $('diagram'), world = $('world');
 
   let P = null;           // the poset drawn, with its order (see prepare)
-  let marks = [], lines = [], texts = [];
+  let marks = [], lines = [];
+  let hovered = -1;       // the element under the pointer
   let chosen = [];        // the elements clicked (one or two)
   let found = -1;         // the element the search found
-  let view = { s: 1, tx: 0, ty: 0 };
+  let view = { s: 1, a: 1, tx: 0, ty: 0 };  // y is scaled by s * a
 
   // ---- The order: up-sets and down-sets as bit rows ----
 
@@ -171,6 +172,13 @@
   }
 
   // ---- Drawing ----
+  //
+  // The layout is in points (x across, z in depth, y up, every element on
+  // the row of its height); the page turns it about the vertical axis by
+  // the angle turn and shows x cos(turn) + z sin(turn) across. The marks
+  // keep their size on the screen (R pixels) while the zoom spreads the
+  // drawing, so every redraw puts the marks and lines at their places on
+  // the screen; a pan only moves the group that holds them.
 
   function el(tag, attrs) {
     const e = document.createElementNS(SVG, tag);
@@ -183,44 +191,60 @@
     return P.names[e];
   }
 
+  // A name of more than MAXNAME characters is cut with an ellipsis (the
+  // panel and the tooltip give it whole).
+  const MAXNAME = 24;
+  function shortlabel(e) {
+    const cs = Array.from(label(e));
+    return cs.length <= MAXNAME ? cs.join('') : cs.slice(0, MAXNAME - 1).join('') + '…';
+  }
+
+  let turn = 0;           // the angle about the vertical axis
+  let wx = null, wy = null;  // each element's place in the turned layout, in points, y downward
+
+  function turned() {
+    const c = Math.cos(turn), s = Math.sin(turn);
+    for (let e = 0; e < P.n; ++e) {
+      wx[e] = P.z ? P.x[e] * c + P.z[e] * s : P.x[e];
+      wy[e] = P.top - P.y[e];
+    }
+  }
+
   function draw(which) {
     const p = data.posets[which];
     P = prepare(p);
     chosen = [];
     found = -1;
-    const top = P.top;
-    const edges = $('edges'), nodes = $('nodes'), names = $('names');
-    edges.textContent = nodes.textContent = names.textContent = '';
-    const X = (e) => P.x[e], Y = (e) => top - P.y[e];
-    const fe = document.createDocumentFragment(), fn = document.createDocumentFragment(),
-      ft = document.createDocumentFragment();
-    lines = P.covers.map(([a, b]) => {
-      const l = el('line', { class: 'edge', x1: X(a), y1: Y(a), x2: X(b), y2: Y(b) });
+    hovered = -1;
+    turn = p.turn || 0;
+    wx = new Float64Array(P.n);
+    wy = new Float64Array(P.n);
+    turned();
+    const edges = $('edges'), nodes = $('nodes');
+    edges.textContent = nodes.textContent = $('names').textContent = '';
+    const fe = document.createDocumentFragment(), fn = document.createDocumentFragment();
+    lines = P.covers.map(() => {
+      const l = el('line', { class: 'edge' });
       fe.appendChild(l);
       return l;
     });
     const atoms = new Set(P.atoms), coatoms = new Set(P.coatoms);
     marks = [];
-    texts = [];
     for (let e = 0; e < P.n; ++e) {
       let cls = 'el';
       if (P.generators.has(e)) cls += ' gen';
       else if (atoms.has(e) || coatoms.has(e)) cls += ' ext';
-      const c = el('circle', { class: cls, cx: X(e), cy: Y(e), r: R, 'data-i': e });
+      const c = el('circle', { class: cls, r: R, 'data-i': e });
       c.dataset.base = cls;
       fn.appendChild(c);
       marks.push(c);
-      const t = el('text', { x: X(e) + R + 2, y: Y(e) });
-      t.textContent = label(e);
-      ft.appendChild(t);
-      texts.push(t);
     }
     edges.appendChild(fe);
     nodes.appendChild(fn);
-    names.appendChild(ft);
+    widths = new Map();
+    rank = order();
 
     $('name').textContent = P.name + (P.lattice ? '' : ' (not a lattice)');
-    const many = (k, what) => k.toLocaleString('en-US') + ' ' + what + (k === 1 ? '' : 's');
     let counts = many(P.n, 'element') + ', ' + many(P.covers.length, 'covering pair');
     if (P.terms) counts += ', ' + many(P.atoms.length, 'atom') + ', ' + many(P.coatoms.length, 'coatom');
     $('counts').textContent = counts;
@@ -230,79 +254,230 @@
     const g = (p.generators || []).map(([, name]) => name);
     $('query').placeholder = g.length >= 3 ? 'name or term, e.g. ' + g[0] + ' ∧ (' + g[1] + ' ∨ ' + g[2] + ')'
       : 'element name';
+    $('query').value = '';
     $('message').textContent = '';
     $('message').className = '';
-    document.title = P.name + ': Hasse diagram';
+    tip.hidden = true;
+    document.title = P.name + (P.about ? ', ' + P.about : '') + ': Hasse diagram';
     show();
-    spacing();
     fit();
   }
 
-  function relabel() {
-    for (let e = 0; e < P.n; ++e) texts[e].textContent = label(e);
-    spacing();
-  }
+  const many = (k, what) => k.toLocaleString('en-US') + ' ' + what + (k === 1 ? '' : 's');
 
-  // The zoom from which names are shown: where the usual gap between two
-  // neighbours on a level holds the usual name (about 6 pixels a character
-  // at 12 pixels).
-  function spacing() {
-    const byy = new Map();
+  // The order in which names are offered a place when nothing is chosen:
+  // the generators, the least and greatest elements, the atoms and
+  // coatoms, then by the number of covers, more first.
+  let rank = [];
+  function order() {
+    const weight = new Float64Array(P.n);
+    const atoms = new Set(P.atoms), coatoms = new Set(P.coatoms);
     for (let e = 0; e < P.n; ++e) {
-      if (!byy.has(P.y[e])) byy.set(P.y[e], []);
-      byy.get(P.y[e]).push(P.x[e]);
+      weight[e] = P.upper[e].length + P.lower[e].length;
+      if (atoms.has(e) || coatoms.has(e)) weight[e] += 1000;
+      if (P.upper[e].length === 0 || P.lower[e].length === 0) weight[e] += 2000;
+      if (P.generators.has(e)) weight[e] += 4000;
     }
-    const gaps = [];
-    for (const xs of byy.values()) {
-      xs.sort((a, b) => a - b);
-      for (let k = 1; k < xs.length; ++k) gaps.push(xs[k] - xs[k - 1]);
-    }
-    const lengths = [];
-    for (let e = 0; e < P.n; ++e) lengths.push(Array.from(label(e)).length);
-    const median = (v) => { v.sort((a, b) => a - b); return v[Math.floor(v.length / 2)]; };
-    const gap = gaps.length ? median(gaps) : Infinity, length = median(lengths);
-    named = Math.max(0.6, Math.min(8, (6 * length + 6) / Math.max(gap - 2 * R, 4)));
-    if (world) place();
+    return Array.from({ length: P.n }, (_, e) => e).sort((a, b) => weight[b] - weight[a] || a - b);
   }
 
-  // ---- The view: zoom and pan ----
+  function relabel() {
+    widths = new Map();
+    render();
+  }
 
+  // The width of a name on the screen (12 pixel text), measured once.
+  let widths = new Map();
+  const measure = document.createElement('canvas').getContext('2d');
+  function textwidth(text) {
+    let w = widths.get(text);
+    if (w === undefined) {
+      measure.font = '12px system-ui, sans-serif';
+      w = measure.measureText(text).width;
+      widths.set(text, w);
+    }
+    return w;
+  }
+
+  // ---- The view: zoom, pan and turn ----
+
+  let pending = 0;
   function place() {
-    world.setAttribute('transform', 'translate(' + view.tx + ',' + view.ty + ') scale(' + view.s + ')');
-    world.classList.toggle('named', view.s >= named);
-    // Names keep one size on the screen.
-    $('names').style.fontSize = (12 / view.s) + 'px';
+    world.setAttribute('transform', 'translate(' + view.tx + ',' + view.ty + ')');
+    if (!pending) pending = requestAnimationFrame(() => { pending = 0; names(); });
+  }
+
+  // Marks and lines at their places on the screen (relative to the pan).
+  let drawnscale = -1, drawnturn = null;
+  function render() {
+    const s = view.s;
+    if (s * 1e6 + view.a !== drawnscale || turn !== drawnturn) {
+      for (let e = 0; e < P.n; ++e) {
+        marks[e].setAttribute('cx', (s * wx[e]).toFixed(1));
+        marks[e].setAttribute('cy', (s * view.a * wy[e]).toFixed(1));
+      }
+      P.covers.forEach(([a, b], k) => {
+        const l = lines[k];
+        l.setAttribute('x1', (s * wx[a]).toFixed(1));
+        l.setAttribute('y1', (s * view.a * wy[a]).toFixed(1));
+        l.setAttribute('x2', (s * wx[b]).toFixed(1));
+        l.setAttribute('y2', (s * view.a * wy[b]).toFixed(1));
+      });
+      drawnscale = s * 1e6 + view.a;
+      drawnturn = turn;
+    }
+    world.setAttribute('transform', 'translate(' + view.tx + ',' + view.ty + ')');
+    names();
+  }
+
+  // The names shown: each put to the right of its mark, or else to its
+  // left, only where its box touches no other name shown and no mark; the
+  // hovered, chosen, found and compared elements and their covers always,
+  // first, then the others in the order of rank. Boxes are kept in a grid
+  // of cells of 32 pixels.
+  const CELL = 32;
+  let shownboxes = [];
+  function names() {
+    const group = $('names');
+    group.textContent = '';
+    shownboxes = [];
+    const r = svg.getBoundingClientRect();
+    const s = view.s, W = r.width, H = r.height;
+    const sx = (e) => view.tx + s * wx[e], sy = (e) => view.ty + s * view.a * wy[e];
+    const inview = (e) => { const x = sx(e), y = sy(e); return x >= -R && x <= W + R && y >= -R && y <= H + R; };
+    const grid = new Map();
+    const key = (i, j) => i * 100003 + j;
+    const add = (box) => {
+      for (let i = Math.floor(box[0] / CELL); i <= Math.floor(box[2] / CELL); ++i)
+        for (let j = Math.floor(box[1] / CELL); j <= Math.floor(box[3] / CELL); ++j) {
+          const k = key(i, j);
+          if (!grid.has(k)) grid.set(k, []);
+          grid.get(k).push(box);
+        }
+    };
+    const free = (box, own) => {
+      for (let i = Math.floor(box[0] / CELL); i <= Math.floor(box[2] / CELL); ++i)
+        for (let j = Math.floor(box[1] / CELL); j <= Math.floor(box[3] / CELL); ++j) {
+          const cell = grid.get(key(i, j));
+          if (!cell) continue;
+          for (const o of cell) {
+            if (o[4] === own && o[5] === 'mark') continue;
+            // Two names 6 pixels apart at least, so that they read as two.
+            const gap = o[5] === 'name' ? 6 : 0;
+            if (o[0] - gap <= box[2] && box[0] <= o[2] + gap && o[1] <= box[3] && box[1] <= o[3]) return false;
+          }
+        }
+      return true;
+    };
+    // The marks in view and beside it, where a name near the edge may reach.
+    const visible = [];
+    for (let e = 0; e < P.n; ++e) {
+      const x = sx(e), y = sy(e);
+      if (x < -400 || x > W + 400 || y < -20 || y > H + 20) continue;
+      add([x - R - 1, y - R - 1, x + R + 1, y + R + 1, e, 'mark']);
+      if (inview(e)) visible.push(e);
+    }
+    const always = [];
+    const keep = (e) => { if (e >= 0 && !always.includes(e)) always.push(e); };
+    const around = (e) => { keep(e); if (e >= 0) { P.upper[e].forEach(keep); P.lower[e].forEach(keep); } };
+    around(hovered);
+    chosen.forEach(around);
+    around(found);
+    if (chosen.length === 2) { keep(join(chosen[0], chosen[1])); keep(meet(chosen[0], chosen[1])); }
+    const shown = [];
+    const tryplace = (e, force) => {
+      const text = shortlabel(e), w = textwidth(text) + 2, x = sx(e), y = sy(e);
+      const right = [x + R + 2, y - 8, x + R + 2 + w, y + 8, e, 'name'];
+      const left = [x - R - 2 - w, y - 8, x - R - 2, y + 8, e, 'name'];
+      const within = (b) => b[0] >= 0 && b[2] <= W;  // a name cut by the edge is not shown
+      let box = within(right) && free(right, e) ? right : within(left) && free(left, e) ? left : null;
+      if (!box && force) box = right;
+      if (!box) return;
+      add(box);
+      shown.push([e, text, box]);
+    };
+    for (const e of always) if (inview(e)) tryplace(e, true);
+    const alwaysset = new Set(always);
+    const limit = 600;
+    if (visible.length <= 4000)
+      for (const e of rank) {
+        if (shown.length >= limit) break;
+        if (!alwaysset.has(e) && inview(e)) tryplace(e, false);
+      }
+    shown.sort((a, b) => a[0] - b[0]);
+    const f = document.createDocumentFragment();
+    const state = (e) => marks[e].classList.contains('dim') ? 'dim' : '';
+    for (const [e, text, box] of shown) {
+      const t = el('text', { x: (box[0] + 1 - view.tx).toFixed(1), y: ((box[1] + box[3]) / 2 - view.ty).toFixed(1), 'data-i': e });
+      const cls = state(e);
+      if (cls) t.setAttribute('class', cls);
+      t.textContent = text;
+      f.appendChild(t);
+      shownboxes.push({ i: e, box: box.slice(0, 4) });
+    }
+    group.appendChild(f);
   }
 
   function fit() {
     const r = svg.getBoundingClientRect();
-    const top = P.top;
-    const xs = P.x, ys = P.y.map((y) => top - y);
-    const x0 = Math.min(...xs) - R - 30, x1 = Math.max(...xs) + R + 30;
-    const y0 = Math.min(...ys) - R - 10, y1 = Math.max(...ys) + R + 20;
-    view.s = Math.min(2.5, Math.max(0.02, Math.min(r.width / (x1 - x0), r.height / (y1 - y0))));
-    view.tx = (r.width - view.s * (x0 + x1)) / 2;
-    view.ty = (r.height - view.s * (y0 + y1)) / 2;
-    place();
+    let x0 = Infinity, x1 = -Infinity, y0 = Infinity, y1 = -Infinity;
+    for (let e = 0; e < P.n; ++e) {
+      x0 = Math.min(x0, wx[e]); x1 = Math.max(x1, wx[e]);
+      y0 = Math.min(y0, wy[e]); y1 = Math.max(y1, wy[e]);
+    }
+    if (P.n === 0) x0 = x1 = y0 = y1 = 0;
+    // Room for the marks and the names at the sides.
+    const padx = R + 60, pady = R + 16;
+    const sx = x1 > x0 ? (r.width - 2 * padx) / (x1 - x0) : Infinity;
+    const sy = y1 > y0 ? (r.height - 2 * pady) / (y1 - y0) : Infinity;
+    // Across and up scaled apart, the one at most three times the other,
+    // so that a narrow diagram spreads over the screen for its names.
+    view.s = Math.min(4, Math.max(0.005, Math.min(sx, 3 * sy)));
+    if (!isFinite(view.s)) view.s = isFinite(sy) ? Math.min(4, sy) : 1;
+    view.a = isFinite(sy) ? Math.max(1 / 3, Math.min(3, sy / view.s)) : 1;
+    view.tx = r.width / 2 - view.s * (x0 + x1) / 2;
+    view.ty = r.height / 2 - view.s * view.a * (y0 + y1) / 2;
+    tip.hidden = true;
+    render();
   }
 
   function zoom(factor, cx, cy) {
     const r = svg.getBoundingClientRect();
     if (cx === undefined) { cx = r.width / 2; cy = r.height / 2; }
-    const s = Math.min(40, Math.max(0.01, view.s * factor));
+    const s = Math.min(200, Math.max(0.005, view.s * factor));
     view.tx = cx - (cx - view.tx) * (s / view.s);
     view.ty = cy - (cy - view.ty) * (s / view.s);
     view.s = s;
-    place();
+    tip.hidden = true;
+    render();
   }
 
+  // Turns the layout by the angle a about the vertical axis, keeping the
+  // middle of the screen where it is.
+  function rotate(a) {
+    turn = (turn + a) % (2 * Math.PI);
+    turned();
+    tip.hidden = true;
+    render();
+  }
+
+  // Element e in the middle of the screen, at a zoom that shows its up-set
+  // and its down-set.
   function centre(e) {
     const r = svg.getBoundingClientRect();
-    if (view.s < named) view.s = named;
-    const top = P.top;
-    view.tx = r.width / 2 - view.s * P.x[e];
-    view.ty = r.height / 2 - view.s * (top - P.y[e]);
-    place();
+    let dx = 0, dy = 0;
+    for (let o = 0; o < P.n; ++o)
+      if (leq(e, o) || leq(o, e)) {
+        dx = Math.max(dx, Math.abs(wx[o] - wx[e]));
+        dy = Math.max(dy, view.a * Math.abs(wy[o] - wy[e]));
+      }
+    const padx = R + 40, pady = R + 12;
+    let s = Math.min(dx > 0 ? (r.width / 2 - padx) / dx : Infinity, dy > 0 ? (r.height / 2 - pady) / dy : Infinity);
+    if (!isFinite(s)) s = Math.max(view.s, 1);
+    view.s = Math.min(200, Math.max(0.005, s));
+    view.tx = r.width / 2 - view.s * wx[e];
+    view.ty = r.height / 2 - view.s * view.a * wy[e];
+    render();
   }
 
   // ---- What is chosen ----
@@ -318,7 +493,8 @@
       for (let e = 0; e < n; ++e)
         state[e] = e === c ? 'sel' : leq(c, e) ? 'up' : leq(e, c) ? 'down' : 'dim';
       line('Chosen: ' + describe(c));
-      line('Above it: ' + (P.upsize[c] - 1) + ' elements; below it: ' + (P.downsize[c] - 1) + ' elements.');
+      line('Above it: ' + many(P.upsize[c] - 1, 'element') + '; below it: ' + many(P.downsize[c] - 1, 'element') + '.');
+      line('Height: ' + P.height[c].toLocaleString('en-US') + '.');
     } else if (chosen.length === 2) {
       const [a, b] = chosen, j = join(a, b), m = meet(a, b);
       for (let e = 0; e < n; ++e)
@@ -332,7 +508,7 @@
       if (j >= 0 && m >= 0) {
         let k = 0;
         for (let e = 0; e < n; ++e) if (leq(m, e) && leq(e, j)) ++k;
-        line('The interval from the meet to the join: ' + k + ' elements.');
+        line('The interval from the meet to the join: ' + many(k, 'element') + '.');
       }
     }
     // Only the classes that change are set: on large posets restyling
@@ -340,8 +516,6 @@
     for (let e = 0; e < n; ++e) {
       const cls = marks[e].dataset.base + (state[e] ? ' ' + state[e] : '') + (e === found ? ' found' : '');
       if (marks[e].getAttribute('class') !== cls) marks[e].setAttribute('class', cls);
-      const tcls = state[e] === 'dim' ? 'dim' : '';
-      if ((texts[e].getAttribute('class') || '') !== tcls) texts[e].setAttribute('class', tcls);
     }
     // An edge is lit when both its ends are in the up-set, both in the
     // down-set, or both in the interval.
@@ -351,6 +525,7 @@
       const cls = chosen.length === 0 ? 'edge' : lit ? 'edge lit' : 'edge dim';
       if (lines[k].getAttribute('class') !== cls) lines[k].setAttribute('class', cls);
     });
+    if (drawnscale > 0) names();
   }
 
   function describe(e) {
@@ -401,11 +576,29 @@
 
   // ---- Events ----
 
+  // The element whose mark is nearest the point (clientX, clientY), if one
+  // is within HIT pixels of it (or within its name shown there); -1 if none.
+  function nearest(cx, cy) {
+    const r = svg.getBoundingClientRect();
+    const px = cx - r.left, py = cy - r.top;
+    let best = -1, bestd = HIT * HIT;
+    for (let e = 0; e < P.n; ++e) {
+      const dx = view.tx + view.s * wx[e] - px, dy = view.ty + view.s * view.a * wy[e] - py;
+      const d = dx * dx + dy * dy;
+      if (d <= bestd) { best = e; bestd = d; }
+    }
+    if (best < 0)
+      for (const { i, box } of shownboxes)
+        if (px >= box[0] && px <= box[2] && py >= box[1] && py <= box[3]) return i;
+    return best;
+  }
+
   const tip = $('tip');
   function hover(ev) {
-    const t = ev.target;
-    if (!(t instanceof SVGCircleElement) || !t.dataset.i || drag) { tip.hidden = true; return; }
-    const e = Number(t.dataset.i);
+    const e = drag ? -1 : nearest(ev.clientX, ev.clientY);
+    if (e !== hovered) { hovered = e; names(); }
+    svg.classList.toggle('over', e >= 0);
+    if (e < 0) { tip.hidden = true; return; }
     tip.textContent = '';
     const row = (text) => { const d = document.createElement('div'); d.textContent = text; tip.appendChild(d); };
     row(P.terms ? 'vector: ' + P.names[e] : 'name: ' + P.names[e]);
@@ -420,15 +613,22 @@
     tip.hidden = false;
   }
 
+  // A drag moves the view; with Shift held, it turns the layout about the
+  // vertical axis (a screen's width a full turn).
   let drag = null;
   svg.addEventListener('pointerdown', (ev) => {
-    drag = { x: ev.clientX, y: ev.clientY, tx: view.tx, ty: view.ty, moved: false, target: ev.target };
+    drag = { x: ev.clientX, y: ev.clientY, tx: view.tx, ty: view.ty, turn, moved: false, shift: ev.shiftKey };
   });
   svg.addEventListener('pointermove', (ev) => {
     if (!drag) { hover(ev); return; }
     const dx = ev.clientX - drag.x, dy = ev.clientY - drag.y;
     if (!drag.moved && Math.abs(dx) + Math.abs(dy) < 4) return;
     if (!drag.moved) { drag.moved = true; svg.classList.add('dragging'); svg.setPointerCapture(ev.pointerId); tip.hidden = true; }
+    if (drag.shift) {
+      const a = drag.turn + 2 * Math.PI * dx / svg.getBoundingClientRect().width - turn;
+      rotate(a);
+      return;
+    }
     view.tx = drag.tx + dx;
     view.ty = drag.ty + dy;
     place();
@@ -439,20 +639,24 @@
     drag = null;
     svg.classList.remove('dragging');
     if (d.moved || ev.type !== 'pointerup') return;
-    const t = d.target;
-    if (t instanceof SVGCircleElement && t.dataset.i) choose(Number(t.dataset.i));
+    const e = ev.target instanceof SVGTextElement && ev.target.dataset.i ? Number(ev.target.dataset.i)
+      : nearest(ev.clientX, ev.clientY);
+    if (e >= 0) choose(e);
     else if (chosen.length) clear();
   };
   svg.addEventListener('pointerup', release);
   svg.addEventListener('pointercancel', release);
-  svg.addEventListener('pointerleave', () => { tip.hidden = true; });
+  svg.addEventListener('pointerleave', () => { tip.hidden = true; if (hovered >= 0) { hovered = -1; names(); } });
   svg.addEventListener('wheel', (ev) => {
     ev.preventDefault();
     const r = svg.getBoundingClientRect();
     zoom(Math.exp(-ev.deltaY * 0.002), ev.clientX - r.left, ev.clientY - r.top);
   }, { passive: false });
+  const STEP = Math.PI / 12;  // a turn by a key or button: 15 degrees
   $('zoomin').addEventListener('click', () => zoom(1.5));
   $('zoomout').addEventListener('click', () => zoom(1 / 1.5));
+  $('turnleft').addEventListener('click', () => rotate(-STEP));
+  $('turnright').addEventListener('click', () => rotate(STEP));
   $('fit').addEventListener('click', fit);
   $('find').addEventListener('submit', (ev) => { ev.preventDefault(); find($('query').value); });
   $('labels').addEventListener('change', relabel);
@@ -463,17 +667,20 @@
     if (ev.key === '+' || ev.key === '=') zoom(1.5);
     else if (ev.key === '-') zoom(1 / 1.5);
     else if (ev.key === '0') fit();
+    else if (ev.key === '<' || ev.key === ',') rotate(-STEP);
+    else if (ev.key === '>' || ev.key === '.') rotate(STEP);
     else if (ev.key.startsWith('Arrow')) {
       // The arrows move the view by a tenth of the diagram's frame.
       const r = svg.getBoundingClientRect();
       const dx = { ArrowLeft: 1, ArrowRight: -1 }[ev.key] || 0, dy = { ArrowUp: 1, ArrowDown: -1 }[ev.key] || 0;
       view.tx += dx * r.width / 10;
       view.ty += dy * r.height / 10;
+      tip.hidden = true;
       place();
       ev.preventDefault();
     }
   });
-  window.addEventListener('resize', () => { if (P) place(); });
+  window.addEventListener('resize', () => { if (P) render(); });
 
   // The list to choose from.
   if (data.posets.length > 1) {
@@ -481,7 +688,7 @@
     data.posets.forEach((p, k) => {
       const o = document.createElement('option');
       o.value = String(k);
-      o.textContent = p.name + ' (' + p.names.length + ')';
+      o.textContent = p.name + ' (' + p.names.length.toLocaleString('en-US') + ')';
       sel.appendChild(o);
     });
     $('chooser').hidden = false;
@@ -497,5 +704,21 @@
     draw,
     join: (a, b) => join(a, b),
     meet: (a, b) => meet(a, b),
+  };
+
+  // A hook for the tests (not for readers): what the screen shows, in
+  // pixels of the page (client coordinates): every mark's centre and
+  // radius, each shown name's box, the zoom and the turn.
+  window.__hasseLayout = () => {
+    const r = svg.getBoundingClientRect();
+    return {
+      view: { left: r.left, top: r.top, width: r.width, height: r.height, scale: view.s, turn, axis: r.left + view.tx },
+      marks: marks.map((m, e) => ({ i: e, x: r.left + view.tx + view.s * wx[e], y: r.top + view.ty + view.s * view.a * wy[e], r: R,
+                                    height: P.height[e] })),
+      names: Array.from($('names').children, (t) => {
+        const b = t.getBoundingClientRect();
+        return { i: Number(t.dataset.i), text: t.textContent, x0: b.left, y0: b.top, x1: b.right, y1: b.bottom };
+      }),
+    };
   };
 })();

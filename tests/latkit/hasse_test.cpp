@@ -159,12 +159,12 @@ Svg drawn(const TempDir& dir, std::vector<std::string> args) {
     return svg;
 }
 
-// The nodes and edges of diagram d of a picture: latkit names the nodes of
-// diagram d "pD_E", and Graphviz titles every node group with its node's
-// name and every edge group with "TAIL->HEAD".
+// The nodes and edges of diagram d of a picture: latkit gives the group of
+// element E of diagram d the id "pD_E", and that of a covering pair
+// "pD_A-pD_B".
 std::pair<int, int> nodesandedges(const std::string& svg, int d) {
-    const std::regex node("<title>p" + std::to_string(d) + "_[0-9]+</title>");
-    const std::regex edge("<title>p" + std::to_string(d) + "_[0-9]+&#45;&gt;p" + std::to_string(d) + "_[0-9]+</title>");
+    const std::regex node("<g id=\"p" + std::to_string(d) + "_[0-9]+\" class=\"node\">");
+    const std::regex edge("<g id=\"p" + std::to_string(d) + "_[0-9]+&#45;p" + std::to_string(d) + "_[0-9]+\" class=\"edge\">");
     auto count = [&](const std::regex& re) {
         return static_cast<int>(std::distance(std::sregex_iterator(svg.begin(), svg.end(), re), std::sregex_iterator()));
     };
@@ -358,7 +358,9 @@ TEST(HasseCommand, FormatFromTheFileNameOrTheOption) {
         EXPECT_EQ(dir.read(c.file).rfind(c.head, 0), 0u) << c.file;
     }
     const std::string dot = dir.read("a.dot");
-    EXPECT_NE(dot.find("rankdir=BT"), std::string::npos);
+    // The Graphviz source holds latkit's places and straight edges.
+    EXPECT_NE(dot.find("pos=\""), std::string::npos);
+    EXPECT_NE(dot.find("splines=line"), std::string::npos);
     EXPECT_NE(dot.find("dir=none"), std::string::npos);
 }
 

@@ -169,9 +169,8 @@ nlohmann::json pagedata(const std::string& path) {
     return nlohmann::json::parse(text.substr(from, text.find("</script>", from) - from));
 }
 
-// Graphviz's layout, and past 3,000 elements latkit's own by levels, put
-// every element below the elements that cover it (the page's y grows
-// upward). FD(5): the 30 nonconstant 0-1 vectors of length 5 generate 7,579
+// The layout puts every element below the elements that cover it (the
+// page's y grows upward). FD(5): the 30 nonconstant 0-1 vectors of length 5 generate 7,579
 // elements.
 TEST(HassePage, EveryElementLiesBelowItsUpperCovers) {
     TempDir dir;
@@ -190,11 +189,172 @@ TEST(HassePage, EveryElementLiesBelowItsUpperCovers) {
         int wrong = 0;
         for (const auto& c : p["covers"]) wrong += p["y"][c[0].get<int>()].get<double>() >= p["y"][c[1].get<int>()].get<double>();
         EXPECT_EQ(wrong, 0) << size;
-        // No two elements in one place.
-        std::set<std::pair<double, double>> places;
-        for (size_t e = 0; e < p["x"].size(); ++e) places.emplace(p["x"][e].get<double>(), p["y"][e].get<double>());
+        // No two elements in one place (across, in depth and up).
+        std::set<std::tuple<double, double, double>> places;
+        for (size_t e = 0; e < p["x"].size(); ++e)
+            places.emplace(p["x"][e].get<double>(), p["z"][e].get<double>(), p["y"][e].get<double>());
         EXPECT_EQ(places.size(), static_cast<size_t>(size));
     }
+}
+
+// The heights of a poset by a plain method: every covering pair lifts its
+// upper end above its lower one, over and over until nothing moves.
+std::vector<int> plainheights(const nlohmann::json& p) {
+    std::vector<int> h(p["names"].size(), 0);
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const auto& c : p["covers"]) {
+            const int a = c[0], b = c[1];
+            if (h[b] < h[a] + 1) h[b] = h[a] + 1, moved = true;
+        }
+    }
+    return h;
+}
+
+// What the page shows (its test hook window.__hasseLayout()).
+struct Shown {
+    struct Mark { double x, y, r; };
+    struct Name { int i; double x0, y0, x1, y1; };
+    std::vector<Mark> marks;
+    std::vector<Name> names;
+    double left, top, width, height, axis;
+};
+
+Shown shown(Browser& b) {
+    const auto j = b.eval("__hasseLayout()");
+    Shown s;
+    for (const auto& m : j["marks"]) s.marks.push_back({m["x"], m["y"], m["r"]});
+    for (const auto& n : j["names"]) s.names.push_back({n["i"], n["x0"], n["y0"], n["x1"], n["y1"]});
+    s.left = j["view"]["left"], s.top = j["view"]["top"], s.width = j["view"]["width"], s.height = j["view"]["height"];
+    s.axis = j["view"]["axis"];
+    return s;
+}
+
+// Names that overlap another shown name, or a mark in view other than their
+// own: "a and b" for each.
+std::vector<std::string> collisions(const Shown& s) {
+    std::vector<std::string> out;
+    auto meet = [](double a0, double a1, double b0, double b1) { return a0 < b1 && b0 < a1; };
+    for (size_t a = 0; a < s.names.size(); ++a) {
+        const auto& n = s.names[a];
+        for (size_t c = a + 1; c < s.names.size(); ++c) {
+            const auto& o = s.names[c];
+            if (meet(n.x0, n.x1, o.x0, o.x1) && meet(n.y0, n.y1, o.y0, o.y1))
+                out.push_back("names " + std::to_string(n.i) + " and " + std::to_string(o.i));
+        }
+        for (size_t e = 0; e < s.marks.size(); ++e) {
+            const auto& m = s.marks[e];
+            if (static_cast<int>(e) == n.i) continue;
+            if (meet(n.x0, n.x1, m.x - m.r, m.x + m.r) && meet(n.y0, n.y1, m.y - m.r, m.y + m.r))
+                out.push_back("name " + std::to_string(n.i) + " and mark " + std::to_string(e));
+        }
+    }
+    return out;
+}
+
+// Every element on the row of its height; the generators on one row; a
+// lattice symmetric under the permutations of x, y, z with its top and
+// bottom on the vertical axis; at the first view and after each of ten
+// steps of zoom no name overlaps another or a mark; FD(3) shows all 18
+// names at once.
+TEST(HassePage, RowsAreHeightsAndNamesNeverCollide) {
+    NEED_BROWSER();
+    TempDir dir;
+    Browser b;
+    for (const std::string name : {"fd3", "fm3n5", "small6"}) {
+        const std::string path = page(dir, {"--free", bench + "/" + name}, name + ".html");
+        const nlohmann::json p = pagedata(path)["posets"][0];
+        const std::vector<int> h = plainheights(p);
+        const int n = static_cast<int>(h.size());
+        b.open(path);
+        Shown s = shown(b);
+        ASSERT_EQ(static_cast<int>(s.marks.size()), n);
+        // Rows by height: one screen height for each height, lower further down.
+        std::map<int, double> rowy;
+        int wrong = 0;
+        for (int e = 0; e < n; ++e) {
+            auto [it, fresh] = rowy.emplace(h[e], s.marks[e].y);
+            wrong += !fresh && std::abs(it->second - s.marks[e].y) > 0.01;
+        }
+        EXPECT_EQ(wrong, 0) << name;
+        for (auto it = rowy.begin(); std::next(it) != rowy.end(); ++it)
+            EXPECT_GT(it->second, std::next(it)->second + 1) << name << " height " << it->first;
+        std::set<double> generatorrows;
+        for (const auto& g : p["generators"]) generatorrows.insert(s.marks[g[0].get<int>()].y);
+        EXPECT_EQ(generatorrows.size(), 1u) << name;
+        if (name != "small6") {
+            // Free lattices of varieties: symmetric in x, y and z.
+            const int top = static_cast<int>(std::max_element(h.begin(), h.end()) - h.begin());
+            const int bottom = static_cast<int>(std::min_element(h.begin(), h.end()) - h.begin());
+            EXPECT_NEAR(s.marks[top].x, s.axis, 3) << name;
+            EXPECT_NEAR(s.marks[bottom].x, s.axis, 3) << name;
+        }
+        if (name == "fd3") {
+            EXPECT_EQ(s.names.size(), 18u);
+        }
+        for (int step = 0; step <= 10; ++step) {
+            if (step > 0) {
+                b.key("+");
+                s = shown(b);
+            }
+            EXPECT_EQ(collisions(s), std::vector<std::string>{}) << name << " after " << step << " steps of zoom";
+        }
+        if (name == "fm3n5") keepscreenshot(b, "fm3n5-zoomed");
+    }
+    EXPECT_EQ(b.errors(), std::vector<std::string>{});
+}
+
+// Find on the 379-element page shows the element found and all its covers;
+// a click 6 pixels beside a mark at the first view chooses it.
+TEST(HassePage, FindShowsTheCoversAndAClickBesideAMarkHitsIt) {
+    NEED_BROWSER();
+    TempDir dir;
+    Browser b;
+    const std::string path = page(dir, {"--free", bench + "/fm3n5"});
+    const nlohmann::json p = pagedata(path)["posets"][0];
+    const int n = static_cast<int>(p["names"].size());
+    b.open(path);
+    for (const std::string query : {"x ∧ (y ∨ z)", "(x ∨ y) ∧ (x ∨ z)", "x", "x ∨ (y ∧ (x ∨ z))"}) {
+        b.eval("document.getElementById('query').value = ''; document.getElementById('query').focus()");
+        b.type(query);
+        b.key("Enter");
+        const int e = b.eval("hassepage.found()");
+        ASSERT_GE(e, 0) << query;
+        const Shown s = shown(b);
+        std::vector<int> near{e};
+        for (const auto& c : p["covers"]) {
+            if (c[0] == e) near.push_back(c[1]);
+            if (c[1] == e) near.push_back(c[0]);
+        }
+        for (int o : near) {
+            EXPECT_GE(s.marks[o].x, s.left) << query << ": " << o;
+            EXPECT_LE(s.marks[o].x, s.left + s.width) << query << ": " << o;
+            EXPECT_GE(s.marks[o].y, s.top) << query << ": " << o;
+            EXPECT_LE(s.marks[o].y, s.top + s.height) << query << ": " << o;
+        }
+        b.key("Escape");
+    }
+    b.eval("document.getElementById('query').blur()");
+    b.key("0");
+    const Shown s = shown(b);
+    // The marks with no other within 13 pixels: a click 6 pixels beside them
+    // is nearer to them than to any other.
+    int tried = 0;
+    for (int e = 0; e < n && tried < 4; ++e) {
+        bool alone = true;
+        for (int o = 0; o < n && alone; ++o)
+            alone = o == e || std::hypot(s.marks[o].x - s.marks[e].x, s.marks[o].y - s.marks[e].y) > 13;
+        if (!alone) continue;
+        ++tried;
+        b.click(s.marks[e].x + 6, s.marks[e].y);
+        EXPECT_EQ(b.eval("hassepage.chosen()"), nlohmann::json::array({e})) << e;
+        b.key("Escape");
+    }
+    EXPECT_EQ(tried, 4);
+    // Turned about the vertical axis by three key presses (45 degrees).
+    for (int k = 0; k < 3; ++k) b.key(">");
+    keepscreenshot(b, "fm3n5-turned");
+    EXPECT_EQ(b.errors(), std::vector<std::string>{});
 }
 
 TEST(HassePage, TheFourFreeLatticesAreDrawnWhole) {
