@@ -18,6 +18,7 @@
 #include "lattice/free/bigcount.h"
 #include "lattice/properties/properties.h"
 #include "latkit/commands.h"
+#include "latkit/freeproduct.h"
 #include "lattice/equations/shortestterms.h"
 #include "lattice/equations/term.h"
 #include "latkit/progressline.h"
@@ -212,22 +213,10 @@ private:
 // meet-irreducibles above is the common part of those of a and b; a ^ b
 // likewise by the join-irreducibles below.
 Described freelattice(const std::vector<std::string>& args, bool terms) {
-    std::string latpath, asgpath;
-    if (args.size() == 2) {
-        latpath = args[0];
-        asgpath = args[1];
-    } else if (args.size() == 1 && std::filesystem::is_directory(args[0])) {
-        latpath = args[0] + "/lattices.txt";
-        asgpath = args[0] + "/assign.txt";
-    } else if (args.size() == 1 && !std::filesystem::exists(args[0])) {
-        platform::fileend("cannot read " + args[0] + ": no such file or folder");
-    } else {
-        platform::badinputend("--free takes a lattice table file and an assignment file, or a folder that holds "
-                              "lattices.txt and assign.txt");
-    }
-    const std::vector<lat::Lattice> ls = lat::readtablefile(latpath);
-    const std::vector<lat::Factor> factors = lat::readassignments(asgpath, ls).factors;
-    if (factors.empty()) platform::badinputend(asgpath + " has no factors");
+    FreeInput in = readfreeinput(args);
+    const std::vector<lat::Lattice>& ls = in.ls;
+    const std::vector<lat::Factor>& factors = in.factors;
+    if (factors.empty()) platform::badinputend(args.back() + ": no factors");
     std::optional<lat::ShortestTerms> found;
     try {
         found.emplace(lat::shortestterms(ls, factors, static_cast<size_t>(maxdescribed)));

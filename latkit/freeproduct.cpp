@@ -18,10 +18,12 @@
 #include "latkit/freeproduct.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <span>
 #include <memory>
 
+#include "formats/tablefile.h"
 #include "latkit/commands.h"
 #include "latkit/progressline.h"
 #include "lattice/equations/shortestterms.h"
@@ -208,6 +210,26 @@ FreeProduct buildfreeclosure(const std::vector<lat::Lattice>& ls, const std::vec
     std::sort(out.atoms.begin(), out.atoms.end());
     std::sort(out.coatoms.begin(), out.coatoms.end());
     return out;
+}
+
+FreeInput readfreeinput(const std::vector<std::string>& args) {
+    std::string latpath, asgpath;
+    if (args.size() == 2) {
+        latpath = args[0];
+        asgpath = args[1];
+    } else if (args.size() == 1 && std::filesystem::is_directory(args[0])) {
+        latpath = args[0] + "/lattices.txt";
+        asgpath = args[0] + "/assign.txt";
+    } else if (args.size() == 1 && !std::filesystem::exists(args[0])) {
+        platform::fileend("cannot read " + args[0] + ": no such file or folder");
+    } else {
+        platform::badinputend("--free takes a lattice table file and an assignment file, or a folder that holds "
+                              "lattices.txt and assign.txt");
+    }
+    FreeInput in;
+    in.ls = lat::readtablefile(latpath);
+    in.factors = lat::readassignments(asgpath, in.ls).factors;
+    return in;
 }
 
 }  // namespace latkit

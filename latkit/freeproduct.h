@@ -13,6 +13,16 @@
 
 namespace latkit {
 
+// The lattice table file and the factors of --free: args are a lattice
+// table file and an assignment file, or a folder that holds lattices.txt
+// and assign.txt. A missing file ends the run with code 2, other arguments
+// with code 1.
+struct FreeInput {
+    std::vector<lat::Lattice> ls;
+    std::vector<lat::Factor> factors;
+};
+FreeInput readfreeinput(const std::vector<std::string>& args);
+
 struct FreeProduct {
     // The vectors of L in varnel's order of discovery (vector i is varnel's
     // bl[i+1]); component k is an element of factor k, counted from 0.

@@ -87,31 +87,6 @@ std::vector<Diagram> posetdiagrams(const std::vector<lat::Poset>& posets) {
     return out;
 }
 
-// The lattice table file and the factors of --free.
-struct FreeInput {
-    std::vector<lat::Lattice> ls;
-    std::vector<lat::Factor> factors;
-};
-
-FreeInput readfreeinput(const std::vector<std::string>& args) {
-    std::string latpath, asgpath;
-    if (args.size() == 2) {
-        latpath = args[0];
-        asgpath = args[1];
-    } else if (args.size() == 1 && std::filesystem::is_directory(args[0])) {
-        latpath = args[0] + "/lattices.txt";
-        asgpath = args[0] + "/assign.txt";
-    } else if (args.size() == 1 && !std::filesystem::exists(args[0])) {
-        platform::fileend("cannot read " + args[0] + ": no such file or folder");
-    } else {
-        platform::badinputend("--free takes a lattice table file and an assignment file, or a folder that holds "
-                              "lattices.txt and assign.txt");
-    }
-    FreeInput in;
-    in.ls = lat::readtablefile(latpath);
-    in.factors = lat::readassignments(asgpath, in.ls).factors;
-    return in;
-}
 
 // The labels of L's elements: varnel's index from 1, the vectors, or a
 // shortest term in x, y, z.

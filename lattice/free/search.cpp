@@ -44,6 +44,22 @@ using Clock = std::chrono::steady_clock;
 
 double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
+// The weight of one random path from node c down to a leaf (Knuth's
+// estimate): the product of the numbers of choices met on the way, each
+// choice drawn uniformly. Its mean over many paths is the count below c.
+double randompath(Search& sr, int c, std::mt19937_64& rng) {
+    double w = 1;
+    for (int d = 0; c > 0; ++d) {
+        const int b = sr.branch(d, c);
+        Set allowed = sr.allowedat(d, b);
+        const int choices = std::popcount(allowed);
+        for (uint64_t pick = rng() % static_cast<uint64_t>(choices); pick > 0; --pick) allowed &= allowed - 1;
+        w *= choices;
+        c = sr.child<false>(d, c, b, std::countr_zero(allowed));
+    }
+    return w;
+}
+
 }  // namespace
 
 // One search of the whole product, in named steps: the small product at
@@ -289,16 +305,7 @@ PairwiseProduct::Estimate PairwiseProduct::estimate(double seconds, uint64_t see
     uint64_t n = 0;
     do {
         for (int k = 0; k < 256; ++k, ++n) {
-            int c = sr.root<false>(*this, kept_.data(), static_cast<int>(kept_.size()));
-            double w = 1;
-            for (int d = 0; c > 0; ++d) {
-                const int b = sr.branch(d, c);
-                Set allowed = sr.allowedat(d, b);
-                const int choices = std::popcount(allowed);
-                for (uint64_t pick = rng() % static_cast<uint64_t>(choices); pick > 0; --pick) allowed &= allowed - 1;
-                w *= choices;
-                c = sr.child<false>(d, c, b, std::countr_zero(allowed));
-            }
+            const double w = randompath(sr, sr.root<false>(*this, kept_.data(), static_cast<int>(kept_.size())), rng);
             sum += w;
             sumsq += w * w;
         }
@@ -320,16 +327,9 @@ std::vector<double> PairwiseProduct::probepieces(const Pieces& pieces, int probe
     for (size_t k = 0; k < pieces.size(); ++k) {
         double sum = 0;
         for (int i = 0; i < probes; ++i) {
-            int c = sr.start(pieces.factors.data() + pieces.at[k], pieces.allowed.data() + pieces.at[k], pieces.open[k]);
-            double w = 1;
-            for (int d = 0; c > 0; ++d) {
-                const int b = sr.branch(d, c);
-                Set allowed = sr.allowedat(d, b);
-                const int choices = std::popcount(allowed);
-                for (uint64_t pick = rng() % static_cast<uint64_t>(choices); pick > 0; --pick) allowed &= allowed - 1;
-                w *= choices;
-                c = sr.child<false>(d, c, b, std::countr_zero(allowed));
-            }
+            const double w = randompath(
+                sr, sr.start(pieces.factors.data() + pieces.at[k], pieces.allowed.data() + pieces.at[k], pieces.open[k]),
+                rng);
             sum += w;
         }
         sizes[k] = sum / probes;
