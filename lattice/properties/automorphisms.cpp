@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "lattice/properties/order.h"
+
 namespace lat {
 
 namespace {
@@ -158,7 +160,7 @@ public:
         const int n = l_.n;
         // The first colours: height and depth, the longest chains below and
         // above each element.
-        std::vector<int> height(n, 0), depth(n, 0), order = linear();
+        std::vector<int> height(n, 0), depth(n, 0), order = props::linearorder(l_);
         for (int v : order)
             for (int u : l_.upper[v]) height[u] = std::max(height[u], height[v] + 1);
         for (auto it = order.rbegin(); it != order.rend(); ++it)
@@ -223,16 +225,6 @@ private:
         if (used_ > budget_) throw TooMuchWork{};
     }
 
-    // The elements in an order in which each comes after its lower covers.
-    std::vector<int> linear() const {
-        std::vector<int> waiting(l_.n), order;
-        for (int v = 0; v < l_.n; ++v)
-            if ((waiting[v] = static_cast<int>(l_.lower[v].size())) == 0) order.push_back(v);
-        for (size_t k = 0; k < order.size(); ++k)
-            for (int u : l_.upper[order[k]])
-                if (--waiting[u] == 0) order.push_back(u);
-        return order;
-    }
 
     const AnyLattice& l_;
     uint64_t budget_, used_ = 0;

@@ -28,6 +28,7 @@
 
 #include "lattice/free/bigcount.h"
 #include "lattice/properties/automorphisms.h"
+#include "lattice/properties/order.h"
 #include "lattice/properties/properties.h"
 
 namespace lat {
@@ -51,16 +52,6 @@ struct Bits {
     static bool get(const uint64_t* r, int c) { return (r[c >> 6] >> (c & 63)) & 1; }
 };
 
-// The elements in an order in which each comes after its lower covers.
-std::vector<int> linearorder(const AnyLattice& l) {
-    std::vector<int> waiting(l.n), order;
-    for (int v = 0; v < l.n; ++v)
-        if ((waiting[v] = static_cast<int>(l.lower[v].size())) == 0) order.push_back(v);
-    for (size_t k = 0; k < order.size(); ++k)
-        for (int u : l.upper[order[k]])
-            if (--waiting[u] == 0) order.push_back(u);
-    return order;
-}
 
 int longestchain(const AnyLattice& l, const std::vector<int>& order) {
     std::vector<int> height(l.n, 0);
@@ -384,7 +375,7 @@ uint64_t sublattices(const AnyLattice& l) {
 std::vector<NumberAnswer> numbers(const AnyLattice& l, const DescribeLimits& limits) {
     std::vector<NumberAnswer> out;
     const int n = l.n;
-    const std::vector<int> order = linearorder(l);
+    const std::vector<int> order = props::linearorder(l);
     out.push_back(number("size", static_cast<uint64_t>(n)));
     out.push_back(number("length", static_cast<uint64_t>(longestchain(l, order))));
     out.push_back(number("width", static_cast<uint64_t>(n > 0 ? width(l, order) : 0)));

@@ -195,4 +195,14 @@ std::vector<int> principalcongruence(const AnyLattice& l, int a, int b) {
     return block;
 }
 
+std::vector<int> linearorder(const AnyLattice& l) {
+    std::vector<int> waiting(l.n), order;
+    for (int v = 0; v < l.n; ++v)
+        if ((waiting[v] = static_cast<int>(l.lower[v].size())) == 0) order.push_back(v);
+    for (size_t k = 0; k < order.size(); ++k)
+        for (int u : l.upper[order[k]])
+            if (--waiting[u] == 0) order.push_back(u);
+    return order;
+}
+
 }  // namespace lat::props

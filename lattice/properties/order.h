@@ -75,6 +75,10 @@ std::vector<int> principalcongruence(const AnyLattice& l, int a, int b);
 // element sets (small.cpp): 1 or 0, or -1 when this way does not decide it.
 int smallholds(const Lattice& l, int property);
 
+// The elements in an order in which each comes after its lower covers (a
+// linear extension, read off the covers).
+std::vector<int> linearorder(const AnyLattice& l);
+
 // "{k}" for element k.
 inline std::string el(int k) { return "{" + std::to_string(k) + "}"; }
 
